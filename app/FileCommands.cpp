@@ -1,0 +1,70 @@
+// The File menu and the question before unsaved changes are discarded.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include "app/MainWindow.h"
+#include "platform/FileRoutines.h"
+
+namespace tessarin {
+
+void TForm1::SaveFile() {
+    if (State.FileSize == 0) return;
+    WriteWholeFile(sys_, DocumentFileName, State.FileBuffer.Data(), size_t(State.FileSize));
+    State.Modified = false;
+}
+
+bool TForm1::QuerySaveChanges() {
+    if (!State.Modified) return false;
+    TMessageBoxRequest box;
+    box.Text = "Save Changes to " + DocumentFileName + " ?";
+    box.Caption = "Tessarin";
+    box.Buttons = TMsgButtons::YesNoCancel;
+    box.Icon = TMsgIcon::Warning;
+    box.DefaultButton = TMsgResult::Yes;
+    const TMsgResult answer = Application().Dialogs().MessageBox(this, box);
+    if (answer == TMsgResult::Yes) SaveFile();
+    return answer == TMsgResult::Cancel;
+}
+
+void TForm1::Open2Click(TMenuItem&) {
+    if (QuerySaveChanges()) return;
+    const std::string remembered = DocumentFileName;
+    DocumentFileName.clear();
+    TFileDialogRequest request;
+    request.Filters = OpenDialogFilters();
+    request.FilterIndex = 0;
+    const auto chosen = Application().Dialogs().OpenFile(this, request);
+    if (!chosen || !FileExists(*chosen)) {
+        DocumentFileName = remembered;
+        return;
+    }
+    DocumentFileName = *chosen;
+    LoadFile();
+}
+
+void TForm1::Save1Click(TMenuItem&) {
+    if (State.FileSize != 0) SaveFile();
+}
+
+void TForm1::Saveas1Click(TMenuItem&) {
+    TFileDialogRequest request;
+    request.Filters = OpenDialogFilters();
+    request.FileName = DocumentFileName;
+    const auto chosen = Application().Dialogs().SaveFile(this, request);
+    if (!chosen) return;
+    DocumentFileName = *chosen;
+    SaveFile();
+}
+
+void TForm1::Exit1Click(TMenuItem&) { close(); }
+
+void TForm1::FormClose(bool& canClose) {
+    if (QuerySaveChanges()) {
+        canClose = false;
+        return;
+    }
+    ClearFile();
+}
+
+}  // namespace tessarin

@@ -1,0 +1,179 @@
+#include "app/MainWindow.h"
+
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/FileRoutines.h"
+
+namespace tessarin {
+
+std::vector<TFileFilter> OpenDialogFilters() {
+    return {{"Binary files (*.bin;*.a26)", {"*.bin", "*.a26"}}, {"Any file (*.*)", {"*"}}};
+}
+
+TForm1::TForm1(TApplication& app, const std::vector<std::string>& args, TSysCalls& sys) : TForm(app), sys_(sys) {
+    setObjectName("Form1");
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    SetWindowFont(font);
+    CreateMenu();
+    // About 243 pixels wide inside and 300 high below the menu bar until the first layout.
+    SetClientWidth(243);
+    resize(243, 300 + menuBar()->sizeHint().height());
+    if (layout()) layout()->activate();
+
+    // Attached in both states.
+    Events.OnShortCut = [this](int key, TShiftState shift, bool& handled) { FormShortCut(key, shift, handled); };
+    Events.OnClose = [this](bool& canClose) { FormClose(canClose); };
+    ScrollBar().OnChange = [this] { ScrollBar1Change(); };
+
+    Guard([&] { FormCreate(args); });
+}
+
+void TForm1::CreateMenu() {
+    QMenu* file = AddMenu("&File");
+    Open2 = &AddItem(file, "Open2", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O));
+    Save1 = &AddItem(file, "Save1", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    Saveas1 = &AddItem(file, "Saveas1", "Save &as...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+    Exit1 = &AddItem(file, "Exit1", "E&xit", QKeySequence(Qt::ALT | Qt::Key_F4));
+    Open2->OnClick = [this](TMenuItem& s) { Open2Click(s); };
+    Save1->OnClick = [this](TMenuItem& s) { Save1Click(s); };
+    Saveas1->OnClick = [this](TMenuItem& s) { Saveas1Click(s); };
+    Exit1->OnClick = [this](TMenuItem& s) { Exit1Click(s); };
+
+    QMenu* view = AddMenu("&View");
+    Stretch1 = &AddItem(view, "Stretch1", "Stretch", QKeySequence(Qt::CTRL | Qt::Key_T));
+    Ascend1 = &AddItem(view, "Ascend1", "Ascend", QKeySequence(Qt::CTRL | Qt::Key_A));
+    Desend1 = &AddItem(view, "Desend1", "Descend", QKeySequence(Qt::CTRL | Qt::Key_D));
+    Invert1 = &AddItem(view, "Invert1", "Invert", QKeySequence(Qt::CTRL | Qt::Key_I));
+    Mirror1 = &AddItem(view, "Mirror1", "Mirror", QKeySequence(Qt::CTRL | Qt::Key_M));
+    Playfield1 = &AddItem(view, "Playfield1", "Playfield mode", QKeySequence(Qt::CTRL | Qt::Key_P));
+    for (auto* item : {Stretch1, Invert1, Mirror1, Playfield1}) item->SetCheckable();
+    Ascend1->SetRadioGroup(&orderGroup_);
+    Desend1->SetRadioGroup(&orderGroup_);
+    Ascend1->SetChecked(true);
+    Stretch1->OnClick = [this](TMenuItem& s) { Stretch1Click(s); };
+    Ascend1->OnClick = [this](TMenuItem& s) { Ascend1Click(s); };
+    Desend1->OnClick = [this](TMenuItem& s) { Ascend1Click(s); };
+    Invert1->OnClick = [this](TMenuItem& s) { Invert1Click(s); };
+    Playfield1->OnClick = [this](TMenuItem& s) { Invert1Click(s); };
+    Mirror1->OnClick = [this](TMenuItem& s) { Mirror1Click(s); };
+
+    QMenu* width = AddMenu("Byte width");
+    Nshortcut = &AddItem(width, "Nshortcut", ".", QKeySequence(Qt::CTRL | Qt::Key_W));
+    static const char* const kWidthCaptions[] = {"&1 Byte", "&2 Bytes", "&3 Bytes", "&4 Bytes", "&5 Bytes", "&6 Bytes"};
+    TMenuItem** widths[] = {&N1, &N2, &N3, &N4, &N5, &N6};
+    for (int i = 0; i < 6; ++i) {
+        *widths[i] = &AddItem(width, "N" + std::to_string(i + 1), kWidthCaptions[i]);
+        (*widths[i])->Tag = i + 1;
+        (*widths[i])->SetRadioGroup(&widthGroup_);
+        (*widths[i])->OnClick = [this](TMenuItem& s) { N1Click(s); };
+    }
+    N1->SetChecked(true);
+    Nshortcut->SetVisible(false);
+    Nshortcut->OnClick = [this](TMenuItem& s) { NshortcutClick(s); };
+
+    QMenu* options = AddMenu("Options");
+    Goto1 = &AddItem(options, "Goto1", "Goto address", QKeySequence(Qt::CTRL | Qt::Key_G));
+    Bitmode = &AddItem(options, "Bitmode", "Toggle bit mode", QKeySequence(Qt::CTRL | Qt::Key_B));
+    Syncoffsets1 = &AddItem(options, "Syncoffsets1", "Sync offsets", QKeySequence(Qt::CTRL | Qt::Key_Z));
+
+    Bitmode->SetCheckable();
+    Goto1->OnClick = [this](TMenuItem& s) { Goto1Click(s); };
+    Bitmode->OnClick = [this](TMenuItem& s) { BitmodeClick(s); };
+    Syncoffsets1->OnClick = [this](TMenuItem& s) { Syncoffsets1Click(s); };
+
+    About1 = &AddItem(nullptr, "About1", "&About");
+    About1->OnClick = [this](TMenuItem& s) { About1Click(s); };
+}
+
+TViewOptions TForm1::Options() const {
+    return {Ascend1->Checked(), Mirror1->Checked(), Invert1->Checked(), Playfield1->Checked()};
+}
+
+void TForm1::FormCreate(const std::vector<std::string>& args) {
+    ClearFile();
+    if (!args.empty() && FileExists(args[0])) {
+        DocumentFileName = args[0];
+        LoadFile();
+    }
+}
+
+void TForm1::AttachLoadedHandlers() {
+    Events.OnPaint = [this] { FormPaint(); };
+    Events.OnResize = [this] { FormResize(); };
+    Events.OnKeyDown = [this](int key, TShiftState shift) { FormKeyDown(key, shift); };
+    Events.OnMouseWheelUp = [this](TShiftState shift) { FormMouseWheelUp(shift); };
+    Events.OnMouseWheelDown = [this](TShiftState shift) { FormMouseWheelDown(shift); };
+    Events.OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) { FormMouseDown(b, s, x, y); };
+    Events.OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) { FormMouseUp(b, s, x, y); };
+}
+
+void TForm1::DetachHandlers() {
+    Events.OnMouseMove = nullptr;
+    Events.OnMouseDown = nullptr;
+    Events.OnMouseUp = nullptr;
+    Events.OnPaint = nullptr;
+    Events.OnResize = nullptr;
+    Events.OnKeyDown = nullptr;
+    Events.OnMouseWheelUp = nullptr;
+    Events.OnMouseWheelDown = nullptr;
+}
+
+void TForm1::SetLoadedItemsEnabled(bool enabled) {
+    for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1}) item->SetEnabled(enabled);
+}
+
+void TForm1::ResizeReaction() {
+    if (Events.OnResize) Events.OnResize();
+}
+
+void TForm1::ClearFile() {
+    DetachHandlers();
+    SetLoadedItemsEnabled(false);
+    ScrollBar().SetEnabled(false);
+    State.FileBuffer.Release();
+    State.FileSize = 0;
+    State.Modified = false;
+    SetCaption("Tessarin - No File Loaded");
+    State.ColumnOffsets.fill(0);
+    // No grid of a closed file stays on the screen.
+    Canvas().Erase(TColor::clBtnFace);
+    ClientWidget()->update();
+}
+
+void TForm1::LoadFile() {
+    ClearFile();
+    try {
+        TFileReader file(sys_, DocumentFileName);
+        const int64_t size = file.Size();
+        if (size > 0) {
+            if (!sys_.Allocate(State.FileBuffer, size_t(size))) throw EInOutError("Out of memory");
+            State.FileSize = int32_t(size);
+            file.ReadExact(State.FileBuffer.Data(), size_t(size));
+        }
+        file.Close();
+    } catch (...) {
+        // A half-read image is of no use to anyone: give its memory back now.
+        State.FileBuffer.Release();
+        State.FileSize = 0;
+        throw;
+    }
+    if (State.FileSize == 0) return;
+
+    SetCaption("Tessarin - " + ExtractFileName(DocumentFileName));
+    const bool large = State.FileSize >= 65536;
+    State.OffsetWidth = large ? 58 : 30;
+    State.OffsetFormat = large ? "%8.8x" : "%4.4x";
+    ScrollBar().SetMax(State.FileSize - 1);
+    ScrollBar().SetPosition(0);
+    AttachLoadedHandlers();
+    SetLoadedItemsEnabled(true);
+    ScrollBar().SetEnabled(true);
+    ResizeReaction();
+}
+
+}  // namespace tessarin

@@ -1,0 +1,100 @@
+#pragma once
+// The main window. Its handlers are split over the program's folders by subsystem;
+// each section below names the file that defines it.
+#include <string>
+#include <vector>
+
+#include "platform/Form.h"
+#include "platform/SysCalls.h"
+#include "view/CellMapping.h"
+#include "view/ViewerState.h"
+
+namespace tessarin {
+
+class TForm1 : public TForm {
+public:
+    // Creating the window empties the state and loads the file named by the
+    // first argument when it is an existing regular file.
+    TForm1(TApplication& app, const std::vector<std::string>& args, TSysCalls& sys = DefaultSysCalls());
+
+    TViewerState State;
+    // The document's file name, exactly as it came from the command line or a dialog.
+    std::string DocumentFileName;
+
+    // Menu items, named as the menu shows them.
+    TMenuItem *Open2, *Save1, *Saveas1, *Exit1;
+    TMenuItem *Stretch1, *Ascend1, *Desend1, *Invert1, *Mirror1, *Playfield1;
+    TMenuItem *Nshortcut, *N1, *N2, *N3, *N4, *N5, *N6;
+    TMenuItem *Goto1, *Bitmode, *Syncoffsets1, *About1;
+
+    // The options as their check marks stand now.
+    TViewOptions Options() const;
+
+    // app/MainWindow.cpp: start-up and loading
+    void FormCreate(const std::vector<std::string>& args);
+    void ClearFile();
+    void LoadFile();
+
+    // app/FileCommands.cpp
+    void SaveFile();
+    bool QuerySaveChanges();
+    void Open2Click(TMenuItem& sender);
+    void Save1Click(TMenuItem& sender);
+    void Saveas1Click(TMenuItem& sender);
+    void Exit1Click(TMenuItem& sender);
+    void FormClose(bool& canClose);
+
+    // app/AboutBox.cpp
+    void About1Click(TMenuItem& sender);
+
+    // view/GridPainter.cpp
+    void FormPaint();
+    void FrameCurrentColumn(TColor color);
+
+    // view/Layout.cpp
+    void FormResize();
+    void N1Click(TMenuItem& sender);
+    void NshortcutClick(TMenuItem& sender);
+    void Stretch1Click(TMenuItem& sender);
+    void Invert1Click(TMenuItem& sender);
+
+    // navigation/Scrolling.cpp
+    void ScrollBar1Change();
+    void ApplyScrollToOffsets();
+    void FormKeyDown(int key, TShiftState shift);
+    void FormMouseWheelDown(TShiftState shift);
+    void FormMouseWheelUp(TShiftState shift);
+    void Ascend1Click(TMenuItem& sender);
+    void Syncoffsets1Click(TMenuItem& sender);
+
+    // navigation/ColumnSelection.cpp
+    void SelectColumnRight();
+    void SelectColumnLeft();
+    void FormShortCut(int key, TShiftState shift, bool& handled);
+    void Mirror1Click(TMenuItem& sender);
+
+    // navigation/BitEditing.cpp
+    void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void FormMouseMove(TShiftState shift, int x, int y);
+    void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void BitmodeClick(TMenuItem& sender);
+
+    // navigation/Goto.cpp
+    void Goto1Click(TMenuItem& sender);
+
+private:
+    void CreateMenu();
+    void AttachLoadedHandlers();
+    void DetachHandlers();
+    void ResizeReaction();
+    void SetLoadedItemsEnabled(bool enabled);
+
+    TSysCalls& sys_;
+    TRadioGroup orderGroup_;
+    TRadioGroup widthGroup_;
+};
+
+// The open dialog's filters, the first one selected.
+std::vector<TFileFilter> OpenDialogFilters();
+
+}  // namespace tessarin

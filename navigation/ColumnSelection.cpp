@@ -1,0 +1,40 @@
+// Which column is current, and Mirror.
+#include "app/MainWindow.h"
+
+namespace tessarin {
+
+void TForm1::SelectColumnRight() {
+    auto& s = State;
+    FrameCurrentColumn(TColor::clBtnFace);
+    if (Mirror1->Checked()) s.CurrentColumn = s.CurrentColumn == 0 ? s.ByteWidth - 1 : s.CurrentColumn - 1;
+    else s.CurrentColumn = s.CurrentColumn == s.ByteWidth - 1 ? 0 : s.CurrentColumn + 1;
+    ScrollBar().SetPosition(s.ColumnOffsets[s.CurrentColumn]);
+    RepaintNow();
+}
+
+void TForm1::SelectColumnLeft() {
+    auto& s = State;
+    FrameCurrentColumn(TColor::clBtnFace);
+    if (Mirror1->Checked()) s.CurrentColumn = s.CurrentColumn == s.ByteWidth - 1 ? 0 : s.CurrentColumn + 1;
+    else s.CurrentColumn = s.CurrentColumn == 0 ? s.ByteWidth - 1 : s.CurrentColumn - 1;
+    ScrollBar().SetPosition(s.ColumnOffsets[s.CurrentColumn]);
+    RepaintNow();
+}
+
+void TForm1::FormShortCut(int key, TShiftState shift, bool& handled) {
+    if (key != vk::Tab && key != vk::Return) return;
+    if (shift.Shift) SelectColumnLeft();
+    else SelectColumnRight();
+    handled = true;
+}
+
+void TForm1::Mirror1Click(TMenuItem&) {
+    auto& s = State;
+    FrameCurrentColumn(TColor::clBtnFace);
+    s.CurrentColumn = s.ByteWidth - 1 - s.CurrentColumn;
+    Mirror1->SetChecked(!Mirror1->Checked());
+    ScrollBar().SetPosition(s.ColumnOffsets[s.CurrentColumn]);
+    ScrollBar1Change();
+}
+
+}  // namespace tessarin

@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tessarin {
+
+// A typed hexadecimal offset: one or more digits 0-9, A-F, a-f and nothing else
+// (no spaces, sign or prefix), any number of leading zeros, value at most FFFFFFFF.
+// Returns the value, or -1 for anything else.
+int64_t ParseHexOffset(const std::string& text);
+
+}  // namespace tessarin

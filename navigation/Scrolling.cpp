@@ -1,0 +1,67 @@
+// Scrolling: every move of the scroll position becomes a move of the column offsets.
+#include "app/MainWindow.h"
+
+namespace tessarin {
+
+namespace {
+// Offsets are plain 32-bit numbers that may drift far outside the file; they wrap
+// rather than overflow.
+int32_t AddWrapping(int32_t a, int64_t delta) { return static_cast<int32_t>(uint32_t(a) + uint32_t(delta)); }
+}  // namespace
+
+void TForm1::ScrollBar1Change() {
+    ApplyScrollToOffsets();
+    RepaintNow();
+}
+
+void TForm1::ApplyScrollToOffsets() {
+    auto& s = State;
+    const int64_t offset = s.ColumnOffsets[s.CurrentColumn];
+    const int64_t position = ScrollBar().Position();
+    // Compare the offset with the position at which the scroll bar would show it.
+    const int64_t delta = offset < 0 ? position : position - std::min<int64_t>(offset, ScrollBar().Max());
+    if (s.CurrentColumn == LeadColumn(s.ByteWidth, Mirror1->Checked())) {
+        for (auto& o : s.ColumnOffsets) o = AddWrapping(o, delta);
+    } else {
+        s.ColumnOffsets[s.CurrentColumn] = AddWrapping(s.ColumnOffsets[s.CurrentColumn], delta);
+    }
+}
+
+void TForm1::FormKeyDown(int key, TShiftState) {
+    const int64_t rows = PageRows(ClientHeight(), State.RowHeight);
+    const int64_t position = ScrollBar().Position();
+    switch (key) {
+        case vk::Prior: ScrollBar().SetPosition(position - rows); break;
+        case vk::Next: ScrollBar().SetPosition(position + rows); break;
+        case vk::End: ScrollBar().SetPosition(ScrollBar().Max()); break;
+        case vk::Home: ScrollBar().SetPosition(0); break;
+        case vk::Up: ScrollBar().SetPosition(position - 1); break;
+        case vk::Down: ScrollBar().SetPosition(position + 1); break;
+        default: break;
+    }
+}
+
+void TForm1::FormMouseWheelDown(TShiftState shift) {
+    ScrollBar().SetPosition(int64_t(ScrollBar().Position()) + (shift.Shift ? 1 : 4));
+}
+
+void TForm1::FormMouseWheelUp(TShiftState shift) {
+    ScrollBar().SetPosition(int64_t(ScrollBar().Position()) - (shift.Shift ? 1 : 4));
+}
+
+void TForm1::Ascend1Click(TMenuItem& sender) {
+    if (sender.Checked()) return;
+    sender.SetChecked(true);
+    const int old = ScrollBar().Position();
+    ScrollBar().SetPosition(int64_t(State.FileSize) - 1 - old);
+    // An unchanged position raises no change event: show the new order anyway.
+    if (ScrollBar().Position() == old) RepaintNow();
+}
+
+void TForm1::Syncoffsets1Click(TMenuItem&) {
+    auto& s = State;
+    for (int c = 0; c < s.ByteWidth; ++c) s.ColumnOffsets[c] = s.ColumnOffsets[s.CurrentColumn];
+    RepaintNow();
+}
+
+}  // namespace tessarin

@@ -1,0 +1,89 @@
+#include "platform/Canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+namespace tessarin {
+
+void TCanvas::SetSize(int width, int height, TColor fill) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == image_.width() && height == image_.height()) return;
+    QImage next(width, height, QImage::Format_RGB32);
+    next.fill(Rgb(fill));
+    if (!image_.isNull() && width > 0 && height > 0) {
+        const int w = std::min(width, image_.width());
+        const int h = std::min(height, image_.height());
+        for (int y = 0; y < h; ++y)
+            std::copy_n(reinterpret_cast<const QRgb*>(image_.constScanLine(y)), w,
+                        reinterpret_cast<QRgb*>(next.scanLine(y)));
+    }
+    image_ = std::move(next);
+}
+
+void TCanvas::Erase(TColor color) { image_.fill(Rgb(color)); }
+
+void TCanvas::SetFont(const QFont& font, TColor color) {
+    const QRgb rgb = ResolveColor(color, palette_);
+    if (font == font_ && rgb == fontColor_) return;
+    font_ = font;
+    fontColor_ = rgb;
+    glyphs_.clear();
+    glyphHeight_ = QFontMetrics(font_).height();
+}
+
+TRect TCanvas::Clip(const TRect& r) const {
+    return {std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, image_.width()),
+            std::min(r.Bottom, image_.height())};
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    const TRect r = Clip(rect);
+    if (r.Left >= r.Right || r.Top >= r.Bottom) return;
+    // Writing the scanlines directly is several times faster than a painter per cell.
+    const int w = r.Right - r.Left;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(image_.scanLine(y)) + r.Left, w, brush_);
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+    if (r.Left >= r.Right || r.Top >= r.Bottom) return;
+    FillRect({r.Left, r.Top, r.Right, r.Top + 1});
+    FillRect({r.Left, r.Bottom - 1, r.Right, r.Bottom});
+    FillRect({r.Left, r.Top, r.Left + 1, r.Bottom});
+    FillRect({r.Right - 1, r.Top, r.Right, r.Bottom});
+}
+
+const QImage& TCanvas::Glyph(QChar ch) {
+    auto it = glyphs_.find(ch);
+    if (it != glyphs_.end()) return *it;
+    const QFontMetrics metrics(font_);
+    QImage glyph(std::max(metrics.horizontalAdvance(ch), 1), std::max(glyphHeight_, 1),
+                 QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::transparent);
+    QPainter p(&glyph);
+    p.setFont(font_);
+    p.setPen(QColor::fromRgb(fontColor_));
+    p.drawText(0, metrics.ascent(), QString(ch));
+    p.end();
+    return *glyphs_.insert(ch, glyph);
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
+    FillRect(rect);
+    const TRect clip = Clip(rect);
+    if (clip.Left >= clip.Right || clip.Top >= clip.Bottom || text.empty()) return;
+    // Characters are drawn once per font and colour and then copied, clipped to the
+    // rectangle: labels are redrawn on every scroll step.
+    QPainter p(&image_);
+    p.setClipRect(QRect(clip.Left, clip.Top, clip.Right - clip.Left, clip.Bottom - clip.Top));
+    int pen = x;
+    for (const QChar ch : QString::fromStdString(text)) {
+        const QImage& g = Glyph(ch);
+        p.drawImage(pen, y, g);
+        pen += g.width();
+    }
+}
+
+}  // namespace tessarin

@@ -1,0 +1,54 @@
+#pragma once
+// The window's drawing surface: a persistent image the size of the client area.
+// Handlers draw into it; the window copies it to the screen. Whatever a paint
+// does not draw keeps what was there, which is what a repaint without erasing means.
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPalette>
+#include <string>
+
+#include "platform/Colors.h"
+#include "view/CellMapping.h"
+
+namespace tessarin {
+
+class TCanvas {
+public:
+    explicit TCanvas(const QPalette& palette) : palette_(palette) {}
+
+    const QImage& Image() const { return image_; }
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+
+    // New size; what was drawn stays at the top left, new area gets `fill`.
+    void SetSize(int width, int height, TColor fill);
+    void Erase(TColor color);
+
+    void SetBrushColor(TColor color) { brush_ = ResolveColor(color, palette_); }
+    void SetBrushRgb(QRgb rgb) { brush_ = rgb; }
+    QRgb Rgb(TColor color) const { return ResolveColor(color, palette_); }
+    void SetFont(const QFont& font, TColor color);
+
+    // Fills the rectangle with the brush colour.
+    void FillRect(const TRect& r);
+    // A one-pixel border just inside the rectangle, in the brush colour.
+    void FrameRect(const TRect& r);
+    // Fills the rectangle with the brush colour, then writes text with its top-left
+    // at (x, y) in the font's colour, clipped to the rectangle.
+    void TextRect(const TRect& r, int x, int y, const std::string& text);
+
+private:
+    TRect Clip(const TRect& r) const;
+    const QImage& Glyph(QChar ch);
+
+    const QPalette& palette_;
+    QImage image_;
+    QRgb brush_ = 0;
+    QFont font_;
+    QRgb fontColor_ = 0;
+    QHash<QChar, QImage> glyphs_;  // one character in the font's colour on transparency
+    int glyphHeight_ = 0;
+};
+
+}  // namespace tessarin

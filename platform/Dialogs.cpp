@@ -1,0 +1,121 @@
+#include "platform/Dialogs.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+
+namespace tessarin {
+
+namespace {
+
+QString ToQt(const std::string& s) { return QString::fromStdString(s); }
+
+// Qt's dialogs split a filter's patterns on spaces only; ours are separated by
+// semicolons, so the matching is done here and the labels are shown as they stand.
+class TPatternProxy : public QSortFilterProxyModel {
+public:
+    void SetPatterns(const std::vector<std::string>& patterns) {
+        patterns_.clear();
+        for (const auto& p : patterns)
+            patterns_.push_back(QRegularExpression::fromWildcard(ToQt(p), Qt::CaseInsensitive));
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        if (!fs || fs->isDir(index) || patterns_.empty()) return true;
+        const QString name = fs->fileName(index);
+        for (const auto& re : patterns_)
+            if (re.match(name).hasMatch()) return true;
+        return false;
+    }
+
+private:
+    std::vector<QRegularExpression> patterns_;
+};
+
+std::optional<std::string> RunFileDialog(QWidget* owner, const TFileDialogRequest& request, bool save) {
+    QFileDialog dialog(owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Any name may be typed, also one of a file that does not exist; replacing asks nothing.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QStringList labels;
+    for (const auto& f : request.Filters) labels << ToQt(f.Label);
+    auto* proxy = new TPatternProxy;
+    dialog.setProxyModel(proxy);
+    dialog.setNameFilters(labels);
+    // The dialog's own pattern matching would hide everything for "*.bin;*.a26".
+    auto applyFilter = [&dialog, proxy, &request](const QString& label) {
+        if (auto* fs = dialog.findChild<QFileSystemModel*>()) fs->setNameFilters({});
+        for (const auto& f : request.Filters)
+            if (ToQt(f.Label) == label) proxy->SetPatterns(f.Patterns);
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyFilter);
+    if (request.FilterIndex >= 0 && request.FilterIndex < labels.size()) {
+        dialog.selectNameFilter(labels[request.FilterIndex]);
+        applyFilter(labels[request.FilterIndex]);
+    }
+    if (!request.FileName.empty()) dialog.selectFile(QFile::decodeName(request.FileName.c_str()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}
+
+}  // namespace
+
+TMsgResult TQtDialogs::MessageBox(QWidget* owner, const TMessageBoxRequest& request) {
+    QMessageBox box(request.Icon == TMsgIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
+                    ToQt(request.Caption), ToQt(request.Text), QMessageBox::NoButton, owner);
+    box.setWindowModality(request.ApplicationModal ? Qt::ApplicationModal : Qt::WindowModal);
+    if (request.Buttons == TMsgButtons::Ok) {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        box.exec();
+        return TMsgResult::Ok;
+    }
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setDefaultButton(request.DefaultButton == TMsgResult::No       ? QMessageBox::No
+                         : request.DefaultButton == TMsgResult::Cancel ? QMessageBox::Cancel
+                                                                       : QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    // Closing the box by its frame counts as Cancel, like Escape.
+    const auto clicked = box.standardButton(box.clickedButton());
+    if (clicked == QMessageBox::Yes) return TMsgResult::Yes;
+    if (clicked == QMessageBox::No) return TMsgResult::No;
+    return TMsgResult::Cancel;
+}
+
+std::optional<std::string> TQtDialogs::OpenFile(QWidget* owner, const TFileDialogRequest& request) {
+    return RunFileDialog(owner, request, false);
+}
+
+std::optional<std::string> TQtDialogs::SaveFile(QWidget* owner, const TFileDialogRequest& request) {
+    return RunFileDialog(owner, request, true);
+}
+
+std::string TQtDialogs::InputBox(QWidget* owner, const std::string& caption, const std::string& prompt,
+                                 const std::string& defaultText) {
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(ToQt(caption));
+    dialog.setLabelText(ToQt(prompt));
+    dialog.setTextValue(ToQt(defaultText));
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        edit->setMaxLength(255);
+        edit->selectAll();
+    }
+    if (dialog.exec() != QDialog::Accepted) return defaultText;
+    return dialog.textValue().toStdString();
+}
+
+int TQtDialogs::ShowModal(QDialog& dialog) { return dialog.exec(); }
+
+}  // namespace tessarin

@@ -1,0 +1,63 @@
+#pragma once
+// Every dialog the program shows goes through this interface: the program passes
+// real Qt dialogs, tests pass scripted answers, so no test ever waits on a modal window.
+#include <optional>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace tessarin {
+
+enum class TMsgButtons { Ok, YesNoCancel };
+enum class TMsgIcon { Stop, Warning };
+enum class TMsgResult { Ok, Yes, No, Cancel };
+
+struct TMessageBoxRequest {
+    std::string Text;
+    std::string Caption;
+    TMsgButtons Buttons = TMsgButtons::Ok;
+    TMsgIcon Icon = TMsgIcon::Stop;
+    TMsgResult DefaultButton = TMsgResult::Ok;
+    bool ApplicationModal = false;  // modal to every window, not only the owner
+};
+
+struct TFileFilter {
+    std::string Label;                  // shown as it stands, e.g. "Binary files (*.bin;*.a26)"
+    std::vector<std::string> Patterns;  // e.g. {"*.bin", "*.a26"}
+};
+
+struct TFileDialogRequest {
+    std::vector<TFileFilter> Filters;
+    int FilterIndex = 0;
+    std::string FileName;  // starting name; empty leaves the name field empty
+};
+
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+    // Closing the box or pressing Escape gives Cancel (or Ok for a box with OK only).
+    virtual TMsgResult MessageBox(QWidget* owner, const TMessageBoxRequest& request) = 0;
+    // The chosen name exactly as typed or picked, or nothing when cancelled.
+    virtual std::optional<std::string> OpenFile(QWidget* owner, const TFileDialogRequest& request) = 0;
+    virtual std::optional<std::string> SaveFile(QWidget* owner, const TFileDialogRequest& request) = 0;
+    // The field's text on OK, the default text otherwise. At most 255 characters.
+    virtual std::string InputBox(QWidget* owner, const std::string& caption, const std::string& prompt,
+                                 const std::string& defaultText) = 0;
+    // Shows one of the program's own forms modally and returns its result.
+    virtual int ShowModal(QDialog& dialog) = 0;
+};
+
+// The real dialogs.
+class TQtDialogs : public TDialogs {
+public:
+    TMsgResult MessageBox(QWidget* owner, const TMessageBoxRequest& request) override;
+    std::optional<std::string> OpenFile(QWidget* owner, const TFileDialogRequest& request) override;
+    std::optional<std::string> SaveFile(QWidget* owner, const TFileDialogRequest& request) override;
+    std::string InputBox(QWidget* owner, const std::string& caption, const std::string& prompt,
+                         const std::string& defaultText) override;
+    int ShowModal(QDialog& dialog) override;
+};
+
+}  // namespace tessarin

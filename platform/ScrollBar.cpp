@@ -1,0 +1,49 @@
+#include "platform/ScrollBar.h"
+
+#include <QSignalBlocker>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace tessarin {
+
+TScrollBarView::TScrollBarView(TScrollBarModel& model, QWidget* parent)
+    : QScrollBar(Qt::Vertical, parent), model_(model) {
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
+    Follow();
+}
+
+void TScrollBarView::Follow() {
+    if (following_) return;
+    following_ = true;
+    const QSignalBlocker block(this);
+    // The thumb travels from 0 to Max - PageSize + 1; beyond that it stays at the end.
+    setRange(0, model_.ThumbTravelEnd());
+    setPageStep(std::max(model_.PageSize(), 1));
+    setSingleStep(1);
+    setSliderPosition(model_.ThumbPosition());
+    setValue(model_.ThumbPosition());
+    setEnabled(model_.Enabled());
+    following_ = false;
+}
+
+void TScrollBarView::OnAction(int action) {
+    using G = TScrollBarModel::Gesture;
+    switch (action) {
+        case SliderSingleStepAdd: model_.Apply(G::LineDown); break;
+        case SliderSingleStepSub: model_.Apply(G::LineUp); break;
+        case SliderPageStepAdd: model_.Apply(G::PageDown); break;
+        case SliderPageStepSub: model_.Apply(G::PageUp); break;
+        case SliderToMinimum: model_.Apply(G::Top); break;
+        case SliderToMaximum: model_.Apply(G::Bottom); break;
+        case SliderMove: model_.DragThumbTo(sliderPosition()); break;
+        default: break;
+    }
+    // Qt applies the slider position after this signal: make it the model's.
+    const QSignalBlocker block(this);
+    setSliderPosition(model_.ThumbPosition());
+}
+
+void TScrollBarView::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+}  // namespace tessarin

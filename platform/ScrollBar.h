@@ -1,0 +1,25 @@
+#pragma once
+// The window's scroll bar: the plain rules of TScrollBarModel shown by a Qt
+// scroll bar widget, which turns the user's gestures into targets for the model.
+#include <QScrollBar>
+
+#include "platform/ScrollBarModel.h"
+
+namespace tessarin {
+
+class TScrollBarView : public QScrollBar {
+public:
+    TScrollBarView(TScrollBarModel& model, QWidget* parent);
+    // Redraws the widget from the model.
+    void Follow();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;  // the window's wheel handling takes it
+
+private:
+    void OnAction(int action);
+    TScrollBarModel& model_;
+    bool following_ = false;
+};
+
+}  // namespace tessarin

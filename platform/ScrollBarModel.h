@@ -1,0 +1,59 @@
+#pragma once
+// The rules of the window's vertical scroll bar, with no widget attached.
+//
+// Positions run from 0 to Max. Every setter clamps the position into that range;
+// when a setter leaves the position different from before, the bar enables itself
+// and runs OnChange before the setter returns (OnChange sees the new range).
+// A setter that leaves the position as it was raises nothing, even if the range moved.
+//
+// Unlike the classic control this one never refuses a range: a maximum below 0
+// becomes 0, and a maximum below the page size in force drops the page size to 0.
+// That keeps files shorter than a window of rows loadable and scrollable.
+#include <functional>
+
+namespace tessarin {
+
+class TScrollBarModel {
+public:
+    enum class Gesture { LineUp, LineDown, PageUp, PageDown, Top, Bottom };
+
+    std::function<void()> OnChange;      // the program's change event
+    std::function<void()> OnStateChange; // lets a widget follow any change of range, page or position
+
+    int Min() const { return 0; }
+    int Max() const { return max_; }
+    int Position() const { return position_; }
+    int PageSize() const { return pageSize_; }
+    int SmallChange() const { return smallChange_; }
+    int LargeChange() const { return largeChange_; }
+    bool Enabled() const { return enabled_; }
+
+    // Each returns whether the position changed (and so whether OnChange ran).
+    bool SetMax(int max);
+    bool SetPosition(long long position);
+    // Ignored when equal to the page in force, above the maximum, or negative.
+    void SetPageSize(int page);
+    void SetSmallChange(int v);
+    void SetLargeChange(int v);  // takes any value, 0 included
+    void SetEnabled(bool enabled);
+
+    // Last position the thumb can reach: Max - PageSize + 1 with a page, Max without.
+    int ThumbTravelEnd() const;
+    // The thumb position shown for the current position.
+    int ThumbPosition() const;
+
+    // User gestures: each becomes a clamped target set through SetPosition.
+    bool Apply(Gesture g);
+    bool DragThumbTo(int thumbPosition);
+
+private:
+    void Notify();
+    int max_ = 100;
+    int position_ = 0;
+    int pageSize_ = 0;
+    int smallChange_ = 1;
+    int largeChange_ = 1;
+    bool enabled_ = true;
+};
+
+}  // namespace tessarin

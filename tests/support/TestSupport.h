@@ -1,0 +1,94 @@
+#pragma once
+// Shared helpers for tests of the real window, offscreen: scripted dialog answers,
+// temporary files, and a fixture that builds the main window.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/MainWindow.h"
+
+namespace tessarin::test {
+
+// Dialog answers queued by a test. A dialog asked with no answer queued fails the test.
+class FakeDialogs : public TDialogs {
+public:
+    std::deque<TMsgResult> MessageAnswers;               // for Yes/No/Cancel boxes
+    std::deque<std::optional<std::string>> OpenAnswers;  // nullopt: cancelled
+    std::deque<std::optional<std::string>> SaveAnswers;
+    std::deque<std::optional<std::string>> InputAnswers;  // nullopt: cancelled, returns the default
+
+    std::vector<TMessageBoxRequest> Messages;  // every box shown, in order
+    std::vector<TFileDialogRequest> OpenRequests, SaveRequests;
+    struct Input {
+        std::string Caption, Prompt, Default;
+    };
+    std::vector<Input> Inputs;
+    int ModalShown = 0;
+
+    TMsgResult MessageBox(QWidget* owner, const TMessageBoxRequest& request) override;
+    std::optional<std::string> OpenFile(QWidget* owner, const TFileDialogRequest& request) override;
+    std::optional<std::string> SaveFile(QWidget* owner, const TFileDialogRequest& request) override;
+    std::string InputBox(QWidget* owner, const std::string& caption, const std::string& prompt,
+                         const std::string& defaultText) override;
+    int ShowModal(QDialog& dialog) override;
+
+    // True when every queued answer was used.
+    bool AllAnswersUsed() const;
+};
+
+// A fresh directory, removed at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return path_; }
+    // Writes a file and returns its full name.
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    std::string Write(const std::string& name, size_t size, uint8_t seed = 1) const;  // patterned bytes
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path);
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed = 1);
+
+// Builds the main window as the program does and shows it offscreen.
+class WindowFixture : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    // Creates the window with the given command-line arguments and shows it.
+    TForm1& Start(const std::vector<std::string>& args = {});
+    // Starts with a file of these bytes loaded.
+    TForm1& StartWith(const std::vector<uint8_t>& bytes, const std::string& name = "file.bin");
+    // Sizes the client area (below the menu bar) to this height; runs the resize events.
+    void SetClientHeight(int height);
+    // Lets queued window events run.
+    static void Settle();
+
+    // Pixel of the canvas, which is everything the program draws.
+    QRgb Pixel(int x, int y) const;
+    QRgb Colour(TColor c) const;
+    // The colour the cell at screen cell index k, screen row r shows (sampled in its middle).
+    QRgb CellColour(int k, int row) const;
+    // Whether the cell shows a set bit (with Invert taken into account).
+    bool CellSet(int k, int row) const;
+
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void Click(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void Trigger(TMenuItem* item);  // as a click on the menu item
+
+    FakeDialogs dialogs;
+    TApplication app{dialogs};
+    std::unique_ptr<TForm1> form;
+    TempDir dir;
+};
+
+}  // namespace tessarin::test

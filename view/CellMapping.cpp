@@ -1,0 +1,54 @@
+#include "view/CellMapping.h"
+
+#include <cstdio>
+
+namespace tessarin {
+
+int ColumnAtPosition(int p, int byteWidth, bool mirror) { return mirror ? byteWidth - 1 - p : p; }
+
+int LeadColumn(int byteWidth, bool mirror) { return ColumnAtPosition(0, byteWidth, mirror); }
+
+bool IsColumnReversed(int c, bool mirror, bool playfield) {
+    const bool playfieldReversed = playfield && c != 1 && c != 4;
+    return mirror != playfieldReversed;
+}
+
+uint8_t CellMask(int c, int i, bool mirror, bool playfield) {
+    return IsColumnReversed(c, mirror, playfield) ? uint8_t(1u << i) : uint8_t(0x80u >> i);
+}
+
+int32_t RowAddress(int32_t offset, int64_t r, int32_t fileSize, bool ascend) {
+    const int64_t n = fileSize;
+    const int64_t a = ascend ? int64_t(offset) + r : n - 1 - int64_t(offset) - r;
+    const int64_t m = a % n;
+    return static_cast<int32_t>(m < 0 ? m + n : m);
+}
+
+TRect LabelRect(int row, int offsetWidth, int rowHeight) {
+    const int top = row * rowHeight + 1;
+    return {0, top, offsetWidth, row * rowHeight + rowHeight};
+}
+
+TRect CellRect(int k, int row, int offsetWidth, int cellWidth, int rowHeight) {
+    const int left = offsetWidth + k * (cellWidth + 1) + 1;
+    return {left, row * rowHeight + 1, left + cellWidth, row * rowHeight + rowHeight};
+}
+
+std::optional<TCellHit> HitTest(int x, int y, const TGridGeometry& g) {
+    const int k = (x - g.OffsetWidth) / (g.CellWidth + 1);
+    const int row = y / g.RowHeight;
+    if (k < 0) return std::nullopt;
+    const int p = k / 8;
+    const int i = k % 8;
+    if (p >= g.ByteWidth || y < 0 || y >= g.ClientHeight) return std::nullopt;
+    return TCellHit{k, row, p, i};
+}
+
+std::string FormatOffset(const std::string& format, int64_t value) {
+    const int digits = format == "%8.8x" ? 8 : 4;
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace tessarin

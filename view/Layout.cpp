@@ -1,0 +1,52 @@
+// Layout of the window around the grid, and the view options that change the grid.
+#include "app/MainWindow.h"
+
+namespace tessarin {
+
+void TForm1::FormResize() {
+    auto& s = State;
+    // Label column, grid, 2 pixels of background and the 16-pixel scroll bar.
+    SetClientWidth(s.ByteWidth * ColumnPitch(s.CellWidth) + s.OffsetWidth + 18);
+    const int rows = PageRows(ClientHeight(), s.RowHeight);
+    // The range ends where the last byte sits on the row drawn below the last whole row.
+    ScrollBar().SetMax(s.FileSize - 1 - rows);
+    ScrollBar().SetPageSize(rows);
+    ScrollBar().SetLargeChange(rows);
+    Refresh();
+}
+
+void TForm1::N1Click(TMenuItem& sender) {
+    sender.SetChecked(true);
+    State.ByteWidth = sender.Tag;
+    if (State.CurrentColumn >= State.ByteWidth) State.CurrentColumn = State.ByteWidth - 1;
+    ResizeReaction();
+}
+
+void TForm1::NshortcutClick(TMenuItem&) {
+    if (State.ByteWidth >= kMaxColumns) {
+        State.ByteWidth = 1;
+        State.CurrentColumn = 0;
+    } else {
+        ++State.ByteWidth;
+    }
+    if (auto* item = FindComponent("N" + std::to_string(State.ByteWidth))) item->SetChecked(true);
+    ResizeReaction();
+}
+
+void TForm1::Stretch1Click(TMenuItem&) {
+    if (Stretch1->Checked()) {
+        Stretch1->SetChecked(false);
+        State.CellWidth /= 2;
+    } else {
+        Stretch1->SetChecked(true);
+        State.CellWidth *= 2;
+    }
+    ResizeReaction();
+}
+
+void TForm1::Invert1Click(TMenuItem& sender) {
+    sender.SetChecked(!sender.Checked());
+    RepaintNow();
+}
+
+}  // namespace tessarin

@@ -1,0 +1,36 @@
+#pragma once
+// The one record of state the main window works on: the file image, the view
+// settings that decide how bytes become cells, the six column offsets and the
+// state of a mouse stroke. Plain data; the window owns the only instance.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/ByteBuffer.h"
+
+namespace tessarin {
+
+constexpr int kMaxColumns = 6;
+
+struct TViewerState {
+    // File image. FileSize 0 means no file is loaded.
+    TByteBuffer FileBuffer;
+    int32_t FileSize = 0;
+    bool Modified = false;
+
+    // View settings.
+    int ByteWidth = 1;      // 1..6 byte columns side by side
+    int RowHeight = 12;     // pixel pitch of a grid row
+    int CellWidth = 12;     // 24 while stretched
+    int OffsetWidth = 0;    // pixel width of the label column
+    std::string OffsetFormat;  // "%4.4x" or "%8.8x"
+    std::array<int32_t, kMaxColumns> ColumnOffsets{};  // scroll-bar units, never wrapped
+    int CurrentColumn = 0;
+
+    // Mouse stroke.
+    bool StrokeSets = true;
+    int LastCellX = -1;
+    int LastRow = -1;
+};
+
+}  // namespace tessarin
