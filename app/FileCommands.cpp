@@ -1,15 +1,13 @@
 // The File menu and the question before unsaved changes are discarded.
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
-
 #include "app/MainWindow.h"
+#include "platform/BusyCursor.h"
 #include "platform/FileRoutines.h"
 
 namespace tessarin {
 
 void TForm1::SaveFile() {
     if (State.FileSize == 0) return;
+    const TBusyCursor busy{size_t(State.FileSize)};
     WriteWholeFile(sys_, DocumentFileName, State.FileBuffer.Data(), size_t(State.FileSize));
     State.Modified = false;
 }
@@ -40,6 +38,13 @@ void TForm1::Open2Click(TMenuItem&) {
         return;
     }
     DocumentFileName = *chosen;
+    LoadFile();
+}
+
+void TForm1::FormDropFiles(const std::vector<std::string>& files) {
+    if (files.empty() || QuerySaveChanges()) return;
+    if (!FileExists(files.front())) return;
+    DocumentFileName = files.front();
     LoadFile();
 }
 

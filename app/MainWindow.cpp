@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "platform/BusyCursor.h"
 #include "platform/FileRoutines.h"
 
 namespace tessarin {
@@ -28,6 +29,7 @@ TForm1::TForm1(TApplication& app, const std::vector<std::string>& args, TSysCall
     // Attached in both states.
     Events.OnShortCut = [this](int key, TShiftState shift, bool& handled) { FormShortCut(key, shift, handled); };
     Events.OnClose = [this](bool& canClose) { FormClose(canClose); };
+    Events.OnDropFiles = [this](const std::vector<std::string>& files) { FormDropFiles(files); };
     ScrollBar().OnChange = [this] { ScrollBar1Change(); };
 
     Guard([&] { FormCreate(args); });
@@ -150,6 +152,7 @@ void TForm1::LoadFile() {
     try {
         TFileReader file(sys_, DocumentFileName);
         const int64_t size = file.Size();
+        const TBusyCursor busy{size_t(size)};
         if (size > 0) {
             if (!sys_.Allocate(State.FileBuffer, size_t(size))) throw EInOutError("Out of memory");
             State.FileSize = int32_t(size);

@@ -43,6 +43,8 @@ public:
     void Saveas1Click(TMenuItem& sender);
     void Exit1Click(TMenuItem& sender);
     void FormClose(bool& canClose);
+    // Opens the first dropped file as Open does once its dialog has chosen it.
+    void FormDropFiles(const std::vector<std::string>& files);
 
     // app/AboutBox.cpp
     void About1Click(TMenuItem& sender);

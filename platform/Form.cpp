@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QPainter>
 #include <QWidget>
@@ -128,6 +132,7 @@ TForm::TForm(TApplication& app) : app_(app) {
     client_->setFocus();
     setFocusProxy(client_);
     qApp->installEventFilter(this);
+    setAcceptDrops(true);
 }
 
 TForm::~TForm() {
@@ -202,6 +207,27 @@ void TForm::closeEvent(QCloseEvent* event) {
     });
     if (ok && canClose) event->accept();
     else event->ignore();
+}
+
+namespace {
+std::vector<std::string> LocalFiles(const QMimeData* mime) {
+    std::vector<std::string> files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return files;
+}
+}  // namespace
+
+void TForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (Events.OnDropFiles && !LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TForm::dropEvent(QDropEvent* event) {
+    const auto files = LocalFiles(event->mimeData());
+    if (files.empty() || !Events.OnDropFiles) return;
+    event->acceptProposedAction();
+    Guard([&] { Events.OnDropFiles(files); });
 }
 
 bool TForm::RunShortCut(int key, TShiftState shift) {

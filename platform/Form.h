@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
@@ -43,6 +44,8 @@ struct TFormEvents {
     std::function<void(TShiftState shift)> OnMouseWheelUp;
     std::function<void(TShiftState shift)> OnMouseWheelDown;
     std::function<void(bool& canClose)> OnClose;
+    // Files dropped on the window, local names in the order given.
+    std::function<void(const std::vector<std::string>& files)> OnDropFiles;
 };
 
 class TClientArea;
@@ -87,6 +90,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

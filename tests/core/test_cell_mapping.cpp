@@ -1,0 +1,278 @@
+// The mapping between screen cells and file bits: columns, bit order, addresses,
+// rectangles and the hit test that must invert them exactly.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "view/CellMapping.h"
+
+namespace tessarin {
+namespace {
+
+TEST(ColumnMapping, PositionAndColumnForEveryWidth) {
+    for (int width = 1; width <= 6; ++width) {
+        for (int p = 0; p < width; ++p) {
+            SCOPED_TRACE("width " + std::to_string(width) + " position " + std::to_string(p));
+            EXPECT_EQ(ColumnAtPosition(p, width, false), p);
+            EXPECT_EQ(ColumnAtPosition(p, width, true), width - 1 - p);
+            // The same formula runs both ways.
+            for (const bool mirror : {false, true})
+                EXPECT_EQ(PositionOfColumn(ColumnAtPosition(p, width, mirror), width, mirror), p);
+        }
+        EXPECT_EQ(LeadColumn(width, false), 0);
+        EXPECT_EQ(LeadColumn(width, true), width - 1);
+    }
+}
+
+TEST(ColumnMapping, ReversedColumnsForEveryOptionPair) {
+    struct Case {
+        bool mirror, playfield;
+        std::vector<bool> reversed;  // columns 0..5
+    };
+    const Case cases[] = {
+        {false, false, {false, false, false, false, false, false}},
+        {false, true, {true, false, true, true, false, true}},
+        {true, false, {true, true, true, true, true, true}},
+        {true, true, {false, true, false, false, true, false}},
+    };
+    for (const auto& tc : cases) {
+        for (int c = 0; c < 6; ++c) {
+            SCOPED_TRACE("mirror " + std::to_string(tc.mirror) + " playfield " + std::to_string(tc.playfield) +
+                         " column " + std::to_string(c));
+            EXPECT_EQ(IsColumnReversed(c, tc.mirror, tc.playfield), tc.reversed[size_t(c)]);
+            uint8_t all = 0;
+            for (int i = 0; i < 8; ++i) {
+                const uint8_t expected = tc.reversed[size_t(c)] ? uint8_t(1u << i) : uint8_t(0x80u >> i);
+                EXPECT_EQ(CellMask(c, i, tc.mirror, tc.playfield), expected) << "cell " << i;
+                all |= CellMask(c, i, tc.mirror, tc.playfield);
+            }
+            EXPECT_EQ(all, 0xFF) << "the eight cells must cover the eight bits";
+        }
+    }
+}
+
+TEST(ColumnMapping, TopBitShowsLeftmostUnlessMirrored) {
+    auto cellOfTopBit = [](bool mirror) {
+        for (int i = 0; i < 8; ++i)
+            if (CellMask(0, i, mirror, false) & 0x80) return i;
+        return -1;
+    };
+    EXPECT_EQ(cellOfTopBit(false), 0);
+    EXPECT_EQ(cellOfTopBit(true), 7);
+}
+
+TEST(RowAddress, WrapsRowsIntoTheFile) {
+    struct Case {
+        int32_t offset;
+        int64_t row;
+        int32_t fileSize;
+        bool ascend;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {98, 0, 100, true, 98},
+        {98, 1, 100, true, 99},
+        {98, 2, 100, true, 0},
+        {98, 3, 100, true, 1},
+        {0, 0, 100, false, 99},
+        {0, 1, 100, false, 98},
+        {0, 2, 100, false, 97},
+        {0, 3, 100, false, 96},
+        // Offsets outside the file wrap like any other.
+        {-3, 0, 100, true, 97},
+        {103, 0, 100, true, 3},
+        {-3, 0, 100, false, 2},
+        {103, 0, 100, false, 96},
+        {-3, 0, 7, true, 4},
+        {10, 0, 7, true, 3},
+        {0, 5, 1, true, 0},
+        {0, 5, 1, false, 0},
+    };
+    for (const auto& tc : cases) {
+        EXPECT_EQ(RowAddress(tc.offset, tc.row, tc.fileSize, tc.ascend), tc.expected)
+            << "offset " << tc.offset << " row " << tc.row << " size " << tc.fileSize << " ascend " << tc.ascend;
+    }
+}
+
+TEST(RowAddress, ExtremeOffsetsAndRowsDoNotOverflow) {
+    constexpr int32_t kMax = INT32_MAX;  // 2^31 - 1, the largest file
+    constexpr int64_t kFar = int64_t(1) << 40;  // 2^40 = 2^31 * 2^9, and 2^31 leaves 1 modulo kMax
+    struct Case {
+        int32_t offset;
+        int64_t row;
+        int32_t fileSize;
+        bool ascend;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {INT32_MAX, 0, kMax, true, 0},
+        {INT32_MAX, 1, kMax, true, 1},
+        {INT32_MIN, 0, kMax, true, kMax - 1},
+        {INT32_MAX, INT32_MAX, kMax, true, 0},
+        {INT32_MIN, INT32_MAX, kMax, true, kMax - 1},
+        {0, kFar, kMax, true, 512},
+        {INT32_MIN, 0, kMax, false, 0},
+        {INT32_MAX, 0, kMax, false, kMax - 1},
+        {INT32_MIN, INT32_MAX, kMax, false, 0},
+        {0, kFar, kMax, false, kMax - 1 - 512},
+        {INT32_MAX, INT32_MAX, kMax, false, kMax - 1},
+        {INT32_MIN, INT32_MAX, 1, true, 0},
+        {INT32_MAX, INT32_MAX, 1, true, 0},
+        {INT32_MIN, kFar, 1, false, 0},
+        {INT32_MAX, kFar, 1, false, 0},
+        {INT32_MIN, 0, 2, true, 0},
+        {INT32_MAX, 0, 2, true, 1},
+        {INT32_MAX, 0, 2, false, 0},
+    };
+    for (const auto& tc : cases) {
+        EXPECT_EQ(RowAddress(tc.offset, tc.row, tc.fileSize, tc.ascend), tc.expected)
+            << "offset " << tc.offset << " row " << tc.row << " size " << tc.fileSize << " ascend " << tc.ascend;
+    }
+}
+
+// Painting starts from row 0 and steps one byte per row; a click computes its row
+// directly. Both must land on the same byte.
+TEST(RowAddress, AgreesWithStepwiseWalk) {
+    for (const int32_t size : {1, 2, 3, 100, 65536}) {
+        for (const int32_t offset : {INT32_MIN, -size - 1, -1, 0, 1, size - 1, size, size + 5, INT32_MAX}) {
+            for (const bool ascend : {true, false}) {
+                int32_t walked = RowAddress(offset, 0, size, ascend);
+                for (int64_t r = 0; r < 300; ++r) {
+                    const int32_t direct = RowAddress(offset, r, size, ascend);
+                    ASSERT_EQ(direct, walked) << "size " << size << " offset " << offset << " row " << r
+                                              << " ascend " << ascend;
+                    ASSERT_GE(direct, 0);
+                    ASSERT_LT(direct, size);
+                    if (ascend) walked = walked == size - 1 ? 0 : walked + 1;
+                    else walked = walked == 0 ? size - 1 : walked - 1;
+                }
+                // Descending order is the ascending one read from the other end.
+                EXPECT_EQ(RowAddress(offset, 7, size, false), size - 1 - RowAddress(offset, 7, size, true));
+            }
+        }
+    }
+}
+
+TEST(GridGeometry, LabelAndCellRectangles) {
+    for (const int offsetWidth : {30, 58}) {
+        for (const int row : {0, 1, 7}) {
+            EXPECT_EQ(LabelRect(row, offsetWidth, 12), (TRect{0, row * 12 + 1, offsetWidth, row * 12 + 12}));
+            for (const int cellWidth : {12, 24}) {
+                for (const int k : {0, 1, 7, 8, 47}) {
+                    const int left = offsetWidth + k * (cellWidth + 1) + 1;
+                    EXPECT_EQ(CellRect(k, row, offsetWidth, cellWidth, 12),
+                              (TRect{left, row * 12 + 1, left + cellWidth, row * 12 + 12}))
+                        << "k " << k << " row " << row << " cell width " << cellWidth;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(ColumnPitch(12), 104);
+    EXPECT_EQ(ColumnPitch(24), 200);
+}
+
+// Every pixel of every cell leads back to that cell, and every pixel of the grid,
+// lines included, belongs to the cell whose rectangle lies right of and below it.
+TEST(HitTest, InvertsCellRectOverTheWholeGrid) {
+    for (const int cellWidth : {12, 24}) {
+        for (const int offsetWidth : {30, 58}) {
+            for (int byteWidth = 1; byteWidth <= 6; ++byteWidth) {
+                const TGridGeometry g{offsetWidth, cellWidth, 12, byteWidth, 50};  // 4 whole rows and a part
+                SCOPED_TRACE("cell width " + std::to_string(cellWidth) + " offset width " +
+                             std::to_string(offsetWidth) + " byte width " + std::to_string(byteWidth));
+                for (int row = 0; row <= 4; ++row) {
+                    for (int k = 0; k < 8 * byteWidth; ++k) {
+                        const TRect r = CellRect(k, row, offsetWidth, cellWidth, 12);
+                        for (int y = r.Top; y < r.Bottom && y < g.ClientHeight; ++y) {
+                            for (int x = r.Left; x < r.Right; ++x) {
+                                const auto hit = HitTest(x, y, g);
+                                ASSERT_TRUE(hit) << "x " << x << " y " << y;
+                                ASSERT_EQ(*hit, (TCellHit{k, row, k / 8, k % 8})) << "x " << x << " y " << y;
+                            }
+                        }
+                    }
+                }
+                const int gridRight = offsetWidth + 8 * byteWidth * (cellWidth + 1);
+                for (int y = 0; y < g.ClientHeight; ++y) {
+                    for (int x = offsetWidth; x < gridRight; ++x) {
+                        const auto hit = HitTest(x, y, g);
+                        ASSERT_TRUE(hit) << "x " << x << " y " << y;
+                        const TRect r = CellRect(hit->K, hit->Row, offsetWidth, cellWidth, 12);
+                        ASSERT_TRUE(x >= r.Left - 1 && x < r.Right && y >= r.Top - 1 && y < r.Bottom)
+                            << "x " << x << " y " << y << " hit k " << hit->K << " row " << hit->Row;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(HitTest, LinePixelBelongsToTheCellAfterIt) {
+    const TGridGeometry g{30, 12, 12, 1, 48};
+    const auto hit = HitTest(30 + 13, 12, g);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(*hit, (TCellHit{1, 1, 0, 1}));
+}
+
+TEST(HitTest, PointsOutsideTheGrid) {
+    for (const int cellWidth : {12, 24}) {
+        for (const int offsetWidth : {30, 58}) {
+            for (const int byteWidth : {1, 3, 6}) {
+                const TGridGeometry g{offsetWidth, cellWidth, 12, byteWidth, 48};
+                SCOPED_TRACE("cell width " + std::to_string(cellWidth) + " offset width " +
+                             std::to_string(offsetWidth) + " byte width " + std::to_string(byteWidth));
+                // Less than a whole cell pitch left of the grid still counts as cell 0:
+                // the division truncates towards zero.
+                for (int d = 1; d <= cellWidth; ++d) {
+                    const auto hit = HitTest(offsetWidth - d, 20, g);
+                    ASSERT_TRUE(hit) << "distance " << d;
+                    EXPECT_EQ(*hit, (TCellHit{0, 1, 0, 0})) << "distance " << d;
+                }
+                for (const int d : {cellWidth + 1, cellWidth + 2, offsetWidth})
+                    EXPECT_FALSE(HitTest(offsetWidth - d, 20, g)) << "distance " << d;
+
+                const int gridRight = offsetWidth + 8 * byteWidth * (cellWidth + 1);
+                EXPECT_TRUE(HitTest(gridRight - 1, 20, g));
+                EXPECT_FALSE(HitTest(gridRight, 20, g));
+                EXPECT_FALSE(HitTest(gridRight + 8 * (cellWidth + 1), 20, g));
+                EXPECT_FALSE(HitTest(gridRight + 5000, 20, g));
+
+                // Row 0 would come out of y / 12 for small negative y: it must not.
+                for (const int y : {-1, -11, -12, -13})
+                    EXPECT_FALSE(HitTest(offsetWidth + 5, y, g)) << "y " << y;
+                EXPECT_TRUE(HitTest(offsetWidth + 5, 47, g));
+                for (const int y : {48, 49, 60})
+                    EXPECT_FALSE(HitTest(offsetWidth + 5, y, g)) << "y " << y;
+            }
+        }
+    }
+}
+
+TEST(GridGeometry, PageRowsCountsWholeRowsOnly) {
+    struct Case {
+        int height, rows;
+    };
+    for (const auto& tc : {Case{0, 0}, Case{11, 0}, Case{12, 1}, Case{23, 1}, Case{24, 2}, Case{26, 2}, Case{35, 2},
+                           Case{36, 3}})
+        EXPECT_EQ(PageRows(tc.height, 12), tc.rows) << "height " << tc.height;
+}
+
+TEST(FormatOffset, UpperCaseZeroPadded) {
+    struct Case {
+        const char* format;
+        int64_t value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"%4.4x", 250, "00FA"},      {"%8.8x", 250, "000000FA"},         {"%4.4x", 0, "0000"},
+        {"%4.4x", 0xFFFF, "FFFF"},   {"%8.8x", 0, "00000000"},           {"%8.8x", 0xABCDEF, "00ABCDEF"},
+        {"%8.8x", 0x7FFFFFFE, "7FFFFFFE"},
+    };
+    for (const auto& tc : cases) EXPECT_EQ(FormatOffset(tc.format, tc.value), tc.text) << tc.format << " " << tc.value;
+}
+
+}  // namespace
+}  // namespace tessarin

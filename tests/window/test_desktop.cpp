@@ -1,0 +1,122 @@
+// Desktop integration: files dropped on the window, and sharp drawing on high-density screens.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include "support/TestSupport.h"
+
+namespace tessarin::test {
+namespace {
+
+class Drop : public WindowFixture {
+protected:
+    // Drags the files over the window and drops them; returns whether the window took the drag.
+    bool DropFiles(const std::vector<std::string>& files) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const auto& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f));
+        mime.setUrls(urls);
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &drop);
+        Settle();
+        return true;
+    }
+};
+
+TEST_F(Drop, OpensTheFirstFileDropped) {
+    Start();
+    const auto first = dir.Write("first.bin", {0x80, 0x40});
+    const auto second = dir.Write("second.bin", {0x01});
+    ASSERT_TRUE(DropFiles({first, second}));
+    EXPECT_EQ(form->Caption(), "Tessarin - first.bin");
+    EXPECT_EQ(form->DocumentFileName, first);
+    EXPECT_EQ(form->State.FileSize, 2);
+    EXPECT_TRUE(CellSet(0, 0));
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+TEST_F(Drop, NamesThatAreNoRegularFileChangeNothing) {
+    auto& f = StartWith({1, 2, 3}, "kept.bin");
+    const std::string kept = f.DocumentFileName;
+    for (const std::string& name : {(dir.Path() / "missing.bin").string(), dir.Path().string()}) {
+        SCOPED_TRACE(name);
+        DropFiles({name});
+        EXPECT_EQ(f.DocumentFileName, kept);
+        EXPECT_EQ(f.State.FileSize, 3);
+        EXPECT_EQ(f.Caption(), "Tessarin - kept.bin");
+    }
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+TEST_F(Drop, AsksBeforeDiscardingChangesAndCancelKeepsEverything) {
+    auto& f = StartWith({0, 0, 0}, "edited.bin");
+    const auto other = dir.Write("other.bin", {0xFF});
+    f.State.FileBuffer[0] = 0x55;
+    f.State.Modified = true;
+
+    dialogs.MessageAnswers = {TMsgResult::Cancel};
+    DropFiles({other});
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text, "Save Changes to " + f.DocumentFileName + " ?");
+    EXPECT_EQ(f.Caption(), "Tessarin - edited.bin");
+    EXPECT_TRUE(f.State.Modified);
+    EXPECT_EQ(f.State.FileBuffer[0], 0x55);
+
+    dialogs.MessageAnswers = {TMsgResult::Yes};
+    DropFiles({other});
+    EXPECT_EQ(ReadBytes((dir.Path() / "edited.bin").string()), (std::vector<uint8_t>{0x55, 0, 0}));
+    EXPECT_EQ(f.Caption(), "Tessarin - other.bin");
+    EXPECT_FALSE(f.State.Modified);
+}
+
+TEST_F(Drop, RefusesDragsWithoutLocalFiles) {
+    Start();
+    QMimeData mime;
+    mime.setText("not a file");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+// Runs only in the process that CTest starts with QT_SCALE_FACTOR=2.
+class HighDensity : public WindowFixture {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2") GTEST_SKIP() << "needs QT_SCALE_FACTOR=2";
+    }
+};
+
+TEST_F(HighDensity, GridStaysSharpAndClicksHitTheCellDrawn) {
+    auto& f = StartWith(Pattern(64, 7));
+    ASSERT_DOUBLE_EQ(f.ClientWidget()->devicePixelRatioF(), 2.0);
+    const QImage shown = f.ClientWidget()->grab().toImage();
+    ASSERT_EQ(shown.width(), 2 * f.ClientWidth());
+
+    // Every pixel on the screen is exactly the canvas pixel it stands for: no blending,
+    // so one-pixel lines stay crisp lines two device pixels wide.
+    const QImage& canvas = f.Canvas().Image();
+    const int gridRight = f.State.OffsetWidth + 8 * 13 + 1;
+    for (int y = 0; y < 10 * 12; ++y)
+        for (int x = 0; x < gridRight; ++x)
+            for (int d = 0; d < 4; ++d)
+                ASSERT_EQ(shown.pixel(2 * x + d % 2, 2 * y + d / 2), canvas.pixel(x, y)) << x << "," << y;
+
+    // A click at a logical point edits the cell drawn there.
+    const auto before = f.State.FileBuffer[3];
+    const TRect cell = CellRect(5, 3, f.State.OffsetWidth, f.State.CellWidth, f.State.RowHeight);
+    const bool wasSet = CellSet(5, 3);
+    Click(wasSet ? Qt::RightButton : Qt::LeftButton, cell.Left + 2, cell.Top + 2);
+    EXPECT_EQ(f.State.FileBuffer[3], uint8_t(before ^ 0x04));
+    EXPECT_NE(CellSet(5, 3), wasSet);
+}
+
+}  // namespace
+}  // namespace tessarin::test
