@@ -6,11 +6,18 @@
 
 #include "app/MainWindow.h"
 
+#ifdef TESSARIN_FIRST_PAINT_PROBE
+#include "bench/first_paint_probe.h"
+#endif
+
 int main(int argc, char* argv[]) {
     // A write past a file size limit must fail like a full disk, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName("Tessarin");
+#ifdef TESSARIN_FIRST_PAINT_PROBE
+    InstallFirstPaintProbe();
+#endif
     QIcon icon;
     for (const char* size : {"16x16", "48x48", "256x256"})
         icon.addFile(QString(":/icons/hicolor/%1/apps/tessarin.png").arg(size));

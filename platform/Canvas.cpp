@@ -7,6 +7,7 @@
 namespace tessarin {
 
 void TCanvas::SetSize(int width, int height, TColor fill) {
+    Flush();
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == image_.width() && height == image_.height()) return;
@@ -22,7 +23,10 @@ void TCanvas::SetSize(int width, int height, TColor fill) {
     image_ = std::move(next);
 }
 
-void TCanvas::Erase(TColor color) { image_.fill(Rgb(color)); }
+void TCanvas::Erase(TColor color) {
+    Flush();
+    image_.fill(Rgb(color));
+}
 
 void TCanvas::SetFont(const QFont& font, TColor color) {
     const QRgb rgb = ResolveColor(color, palette_);
@@ -39,6 +43,7 @@ TRect TCanvas::Clip(const TRect& r) const {
 }
 
 void TCanvas::FillRect(const TRect& rect) {
+    if (pending_) Flush();
     const TRect r = Clip(rect);
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
     // Writing the scanlines directly is several times faster than a painter per cell.
@@ -48,6 +53,7 @@ void TCanvas::FillRect(const TRect& rect) {
 }
 
 void TCanvas::FrameRect(const TRect& r) {
+    Flush();
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
     FillRect({r.Left, r.Top, r.Right, r.Top + 1});
     FillRect({r.Left, r.Bottom - 1, r.Right, r.Bottom});
@@ -56,12 +62,15 @@ void TCanvas::FrameRect(const TRect& r) {
 }
 
 const QImage& TCanvas::Glyph(QChar ch) {
+    if (glyphBrush_ != brush_) {
+        glyphs_.clear();
+        glyphBrush_ = brush_;
+    }
     auto it = glyphs_.find(ch);
     if (it != glyphs_.end()) return *it;
     const QFontMetrics metrics(font_);
-    QImage glyph(std::max(metrics.horizontalAdvance(ch), 1), std::max(glyphHeight_, 1),
-                 QImage::Format_ARGB32_Premultiplied);
-    glyph.fill(Qt::transparent);
+    QImage glyph(std::max(metrics.horizontalAdvance(ch), 1), std::max(glyphHeight_, 1), QImage::Format_RGB32);
+    glyph.fill(brush_);
     QPainter p(&glyph);
     p.setFont(font_);
     p.setPen(QColor::fromRgb(fontColor_));
@@ -73,15 +82,17 @@ const QImage& TCanvas::Glyph(QChar ch) {
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
     FillRect(rect);
     const TRect clip = Clip(rect);
-    if (clip.Left >= clip.Right || clip.Top >= clip.Bottom || text.empty()) return;
-    // Characters are drawn once per font and colour and then copied, clipped to the
-    // rectangle: labels are redrawn on every scroll step.
-    QPainter p(&image_);
-    p.setClipRect(QRect(clip.Left, clip.Top, clip.Right - clip.Left, clip.Bottom - clip.Top));
+    if (clip.Left >= clip.Right || clip.Top >= clip.Bottom) return;
+    // Each character is drawn once per font and colours and then copied, clipped to
+    // the rectangle: labels are redrawn on every scroll step.
     int pen = x;
     for (const QChar ch : QString::fromStdString(text)) {
         const QImage& g = Glyph(ch);
-        p.drawImage(pen, y, g);
+        const int left = std::max(pen, clip.Left), right = std::min(pen + g.width(), clip.Right);
+        const int top = std::max(y, clip.Top), bottom = std::min(y + g.height(), clip.Bottom);
+        for (int row = top; row < bottom && left < right; ++row)
+            std::copy_n(reinterpret_cast<const QRgb*>(g.constScanLine(row - y)) + (left - pen), right - left,
+                        reinterpret_cast<QRgb*>(image_.scanLine(row)) + left);
         pen += g.width();
     }
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPalette>
+#include <functional>
 #include <string>
 
 #include "platform/Colors.h"
@@ -17,9 +18,27 @@ class TCanvas {
 public:
     explicit TCanvas(const QPalette& palette) : palette_(palette) {}
 
-    const QImage& Image() const { return image_; }
+    // The picture as it stands, with any requested paint drawn first.
+    const QImage& Image() {
+        Flush();
+        return image_;
+    }
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }
+
+    // Paints are drawn when the picture is next needed: by the screen copy, by a
+    // reader, or before any other drawing. Many changes between two frames (a key
+    // held down, a fast wheel) then cost one paint, and what is drawn is exactly
+    // what painting at once would have drawn, since each paint covers what the
+    // previous one drew.
+    void SetPainter(std::function<void()> painter) { painter_ = std::move(painter); }
+    void RequestPaint() { pending_ = true; }
+    void DropPendingPaint() { pending_ = false; }
+    void Flush() {
+        if (!pending_) return;
+        pending_ = false;
+        if (painter_) painter_();
+    }
 
     // New size; what was drawn stays at the top left, new area gets `fill`.
     void SetSize(int width, int height, TColor fill);
@@ -43,11 +62,15 @@ private:
     const QImage& Glyph(QChar ch);
 
     const QPalette& palette_;
+    std::function<void()> painter_;
+    bool pending_ = false;
     QImage image_;
     QRgb brush_ = 0;
     QFont font_;
     QRgb fontColor_ = 0;
-    QHash<QChar, QImage> glyphs_;  // one character in the font's colour on transparency
+    // One character in the font's colour on the brush colour it was last drawn on.
+    QHash<QChar, QImage> glyphs_;
+    QRgb glyphBrush_ = 0;
     int glyphHeight_ = 0;
 };
 

@@ -128,6 +128,9 @@ TForm::TForm(TApplication& app) : app_(app) {
     setCentralWidget(client_);
     scrollBarView_ = new TScrollBarView(scrollBar_, client_);
     scrollBar_.OnStateChange = [this] { scrollBarView_->Follow(); };
+    canvas_->SetPainter([this] {
+        if (Events.OnPaint) Events.OnPaint();
+    });
     scrollBarView_->Follow();
     client_->setFocus();
     setFocusProxy(client_);
@@ -169,15 +172,16 @@ void TForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fro
 std::string TForm::Caption() const { return windowTitle().toStdString(); }
 
 void TForm::Refresh() {
+    // The erase covers whatever a pending paint would have drawn.
+    canvas_->DropPendingPaint();
     canvas_->Erase(TColor::clBtnFace);
-    if (Events.OnPaint) Events.OnPaint();
+    if (Events.OnPaint) canvas_->RequestPaint();
     client_->update();
 }
 
 void TForm::RepaintNow() {
     if (!Events.OnPaint) return;
-    Events.OnPaint();
-    // The screen copy waits for the next frame; the canvas already holds the picture.
+    canvas_->RequestPaint();
     client_->update();
 }
 

@@ -1,0 +1,151 @@
+// Painting, scrolling and editing on the largest grid: six stretched columns and 180
+// rows of a large file, labels included. Each figure has its baseline in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+#include "app/MainWindow.h"
+
+namespace {
+
+using namespace tessarin;
+
+class NoDialogs : public TDialogs {
+public:
+    TMsgResult MessageBox(QWidget*, const TMessageBoxRequest&) override { return TMsgResult::Cancel; }
+    std::optional<std::string> OpenFile(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> SaveFile(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
+    std::string InputBox(QWidget*, const std::string&, const std::string&, const std::string& d) override { return d; }
+    int ShowModal(QDialog&) override { return 0; }
+};
+
+constexpr int kRows = 180;
+
+struct LargestGrid {
+    NoDialogs dialogs;
+    TApplication app{dialogs};
+    std::string path;
+    std::unique_ptr<TForm1> form;
+
+    LargestGrid() {
+        path = (std::filesystem::temp_directory_path() / "tessarin-bench.bin").string();
+        std::vector<char> bytes(size_t(1) << 20);
+        std::mt19937 rng(1);
+        for (auto& b : bytes) b = char(rng());
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        app.Title = "Tessarin";
+        form = std::make_unique<TForm1>(app, std::vector<std::string>{path});
+        form->show();
+        form->N6->Action()->trigger();
+        form->Stretch1->Action()->trigger();
+        form->resize(form->width(), kRows * 12 + form->menuBar()->height());
+        QCoreApplication::processEvents();
+        if (form->ClientHeight() != kRows * 12 || form->State.ByteWidth != 6 || form->State.CellWidth != 24)
+            std::fprintf(stderr, "grid not as intended: height %d\n", form->ClientHeight());
+    }
+    ~LargestGrid() {
+        form->Events.OnClose = nullptr;
+        form.reset();
+        std::filesystem::remove(path);
+    }
+};
+
+LargestGrid& Grid() {
+    static LargestGrid grid;
+    return grid;
+}
+
+// Baseline: one fill of the whole image the grid is painted into.
+void BM_FillBaseline(benchmark::State& state) {
+    QImage image = Grid().form->Canvas().Image().copy();
+    uint32_t colour = 0xFF102030;
+    for (auto _ : state) {
+        image.fill(colour++);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_FillBaseline);
+
+void BM_FullPaint(benchmark::State& state) {
+    auto& form = *Grid().form;
+    for (auto _ : state) {
+        form.FormPaint();
+        benchmark::DoNotOptimize(form.Canvas().Image().constBits());
+    }
+}
+BENCHMARK(BM_FullPaint);
+
+// Position + 1 -> change event -> offsets -> repainted image.
+void BM_ScrollStep(benchmark::State& state) {
+    auto& form = *Grid().form;
+    auto& bar = form.ScrollBar();
+    for (auto _ : state) {
+        if (!bar.SetPosition(int64_t(bar.Position()) + 1)) bar.SetPosition(0);
+        // Reading the image brings the requested paint into it.
+        benchmark::DoNotOptimize(form.Canvas().Image().constBits());
+    }
+}
+BENCHMARK(BM_ScrollStep);
+
+// A drag entering a new cell: move event -> hit test -> bit changed -> repainted image.
+void BM_EditCellDuringDrag(benchmark::State& state) {
+    auto& form = *Grid().form;
+    QWidget* client = form.ClientWidget();
+    const auto& s = form.State;
+    auto centre = [&](int k, int row) {
+        const TRect r = CellRect(k, row, s.OffsetWidth, s.CellWidth, s.RowHeight);
+        return QPointF((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    };
+    QMouseEvent press(QEvent::MouseButtonPress, centre(0, 3), client->mapToGlobal(centre(0, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &press);
+    int k = 0;
+    for (auto _ : state) {
+        k = (k + 1) % 48;
+        const QPointF at = centre(k, 3 + (k & 1));
+        QMouseEvent move(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &move);
+        benchmark::DoNotOptimize(form.Canvas().Image().constBits());
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, centre(k, 3), client->mapToGlobal(centre(k, 3)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &release);
+}
+BENCHMARK(BM_EditCellDuringDrag);
+
+// 1,000 Down keys queued at once, as auto-repeat or a fast wheel would: time until the
+// last one's picture is in the image and the screen copy has been made.
+void BM_ThousandQueuedDownKeys(benchmark::State& state) {
+    auto& form = *Grid().form;
+    QWidget* client = form.ClientWidget();
+    for (auto _ : state) {
+        form.ScrollBar().SetPosition(0);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 1000; ++i)
+            QCoreApplication::postEvent(client, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(form.Canvas().Image().constBits());
+        if (form.ScrollBar().Position() != 1000) state.SkipWithError("keys were not all handled");
+    }
+}
+BENCHMARK(BM_ThousandQueuedDownKeys)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Grid();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
