@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName("Tessarin");
 #ifdef TESSARIN_FIRST_PAINT_PROBE
-    InstallFirstPaintProbe();
+    InstallFirstPaintProbe("ClientArea");
 #endif
     QIcon icon;
     for (const char* size : {"16x16", "48x48", "256x256"})

@@ -25,11 +25,14 @@ double MillisecondsSinceStart() {
 }
 
 class Probe : public QObject {
+public:
+    explicit Probe(const char* name) : name_(name ? name : "") {}
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (w->isVisible() && !done_) {
+            if (w->isVisible() && !done_ && (name_.isEmpty() || w->objectName() == name_)) {
                 done_ = true;
                 // After the paint that is being delivered now has run.
                 QTimer::singleShot(0, [] {
@@ -43,9 +46,10 @@ protected:
     }
 
 private:
+    QString name_;
     bool done_ = false;
 };
 
 }  // namespace
 
-void InstallFirstPaintProbe() { qApp->installEventFilter(new Probe); }
+void InstallFirstPaintProbe(const char* objectName) { qApp->installEventFilter(new Probe(objectName)); }

@@ -1,4 +1,5 @@
 #pragma once
 // Ends the process as soon as the first paint of a visible top-level window has been
 // drawn, printing the time since the process started. Benchmark builds only.
-void InstallFirstPaintProbe();
+// With a name, only the paint of the widget of that object name counts.
+void InstallFirstPaintProbe(const char* objectName = nullptr);

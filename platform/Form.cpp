@@ -55,6 +55,7 @@ TMouseButton ButtonOf(Qt::MouseButton b) {
 class TClientArea : public QWidget {
 public:
     explicit TClientArea(TForm& form) : QWidget(&form), form_(form) {
+        setObjectName("ClientArea");
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
     }

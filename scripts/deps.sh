@@ -7,7 +7,7 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-de
 case "$kind" in
   test) packages+=(libgtest-dev libqt6test6 xvfb xauth xdotool x11-utils python3 python3-pil
                    desktop-file-utils appstream e2fsprogs util-linux) ;;
-  bench) packages+=(libbenchmark-dev libqt6test6 xvfb xauth xdotool x11-utils python3 python3-pil hyperfine) ;;
+  bench) packages+=(libbenchmark-dev libqt6test6 xvfb xauth xdotool x11-utils python3 python3-pil) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
