@@ -6,6 +6,23 @@
 
 namespace tessarin {
 
+void TCanvas::Flush() {
+    if (!pending_) return;
+    pending_ = false;
+    if (!painter_) return;
+    const QRgb brush = brush_;
+    const QFont font = font_;
+    const QRgb fontColor = fontColor_;
+    painter_();
+    brush_ = brush;
+    if (font != font_ || fontColor != fontColor_) {
+        font_ = font;
+        fontColor_ = fontColor;
+        glyphs_.clear();
+        glyphHeight_ = QFontMetrics(font_).height();
+    }
+}
+
 void TCanvas::SetSize(int width, int height, TColor fill) {
     Flush();
     width = std::max(width, 0);

@@ -34,11 +34,8 @@ public:
     void SetPainter(std::function<void()> painter) { painter_ = std::move(painter); }
     void RequestPaint() { pending_ = true; }
     void DropPendingPaint() { pending_ = false; }
-    void Flush() {
-        if (!pending_) return;
-        pending_ = false;
-        if (painter_) painter_();
-    }
+    // Draws a requested paint now. The caller's brush and font stay as they were set.
+    void Flush();
 
     // New size; what was drawn stays at the top left, new area gets `fill`.
     void SetSize(int width, int height, TColor fill);

@@ -27,7 +27,12 @@ std::string DirectoryOf(const std::string& path) {
 std::string ResolveLinks(TSysCalls& sys, std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
-        if (sys.Lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (sys.Lstat(path.c_str(), &st) != 0) {
+            // Only a missing file ends the chain; any other failure could hide a link.
+            if (errno == ENOENT) return path;
+            Fail(sys, errno, path);
+        }
+        if (!S_ISLNK(st.st_mode)) return path;
         std::vector<char> target(PATH_MAX + 1);
         const ssize_t n = sys.Readlink(path.c_str(), target.data(), PATH_MAX);
         if (n < 0) Fail(sys, errno, path);
@@ -60,16 +65,22 @@ void WriteInPlace(TSysCalls& sys, const std::string& path, const struct stat& ol
                   size_t size) {
     const int fd = sys.Open(path.c_str(), O_WRONLY, 0);
     if (fd < 0) Fail(sys, errno, path);
+    const bool grows = int64_t(size) > int64_t(old.st_size);
+    bool written = false;
     try {
         // Reserve the space first, so a full disk is found before a byte is overwritten.
-        if (int64_t(size) > int64_t(old.st_size)) {
+        if (grows) {
             const int err = sys.Fallocate(fd, off_t(size));
             if (IsSpaceError(err)) Fail(sys, err, path);
         }
         WriteAll(sys, fd, data, size, path);
+        written = true;
         if (sys.Ftruncate(fd, off_t(size)) != 0) Fail(sys, errno, path);
         if (sys.Fsync(fd) != 0) Fail(sys, errno, path);
     } catch (...) {
+        // The reservation lengthened the file: give the old length back when the new
+        // image did not get written.
+        if (grows && !written) sys.Ftruncate(fd, old.st_size);
         sys.Close(fd);
         throw;
     }
@@ -173,8 +184,9 @@ void WriteWholeFile(TSysCalls& sys, const std::string& path, const uint8_t* data
     bool open = true;
     try {
         WriteAll(sys, fd, data, size, target);
-        if (sys.Fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0) Fail(sys, errno, target);
+        // Owner first: changing it clears the set-user-ID and set-group-ID bits.
         if (exists && sys.Fchown(fd, old.st_uid, old.st_gid) != 0) sys.Fchown(fd, uid_t(-1), old.st_gid);
+        if (sys.Fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0) Fail(sys, errno, target);
         if (sys.Fsync(fd) != 0) Fail(sys, errno, target);
         open = false;
         if (sys.Close(fd) != 0) Fail(sys, errno, target);

@@ -59,8 +59,9 @@ TEST(ScrollBarModel, SetPositionClampsIntoRange) {
         const bool moved = o.bar.SetPosition(tc.target);
         EXPECT_EQ(o.bar.Position(), tc.expected) << "target " << tc.target;
         EXPECT_EQ(moved, tc.expected != 10) << "target " << tc.target;
-        if (tc.expected != 10) EXPECT_EQ(o.changes, (std::vector<Observed::Seen>{{tc.expected, 50}}));
-        else EXPECT_TRUE(o.changes.empty()) << "target " << tc.target;
+        const std::vector<Observed::Seen> expectedChanges =
+            tc.expected != 10 ? std::vector<Observed::Seen>{{tc.expected, 50}} : std::vector<Observed::Seen>{};
+        EXPECT_EQ(o.changes, expectedChanges) << "target " << tc.target;
     }
 }
 
@@ -81,7 +82,9 @@ TEST(ScrollBarModel, SetPositionFromInsideOnChangeTakesEffect) {
     std::vector<int> seen;
     bar.OnChange = [&] {
         seen.push_back(bar.Position());
-        if (bar.Position() == 5) EXPECT_TRUE(bar.SetPosition(10));
+        if (bar.Position() == 5) {
+            EXPECT_TRUE(bar.SetPosition(10));
+        }
     };
     EXPECT_TRUE(bar.SetPosition(5));
     EXPECT_EQ(seen, (std::vector<int>{5, 10}));
@@ -123,8 +126,9 @@ TEST(ScrollBarModel, SetMaxClampsThePositionAndReportsOnlyAMove) {
         EXPECT_EQ(o.bar.Max(), tc.expectedMax);
         EXPECT_EQ(o.bar.Position(), tc.expectedPosition);
         // OnChange sees the new range.
-        if (tc.moved) EXPECT_EQ(o.changes, (std::vector<Observed::Seen>{{tc.expectedPosition, tc.expectedMax}}));
-        else EXPECT_TRUE(o.changes.empty());
+        using Changes = std::vector<Observed::Seen>;
+        const Changes expectedChanges = tc.moved ? Changes{{tc.expectedPosition, tc.expectedMax}} : Changes{};
+        EXPECT_EQ(o.changes, expectedChanges);
     }
 }
 
@@ -256,7 +260,8 @@ TEST(ScrollBarModel, FileShorterThanTheWindowStaysScrollable) {
     EXPECT_EQ(bar.ThumbTravelEnd(), 14);
     EXPECT_TRUE(bar.Apply(Gesture::PageDown));
     EXPECT_EQ(bar.Position(), 14);
-    EXPECT_TRUE(bar.DragThumbTo(14));
+    EXPECT_TRUE(bar.DragThumbTo(0));
+    EXPECT_TRUE(bar.DragThumbTo(100));
     EXPECT_EQ(bar.Position(), 14);
 }
 

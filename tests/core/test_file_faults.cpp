@@ -1,0 +1,356 @@
+// Every system call that loading and saving make, failed one at a time: each run
+// makes exactly one call fail and checks the error text, that no descriptor
+// leaks, that no temporary file is left, and what the file on disk holds.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FileTestSupport.h"
+#include "platform/ByteBuffer.h"
+#include "platform/FileRoutines.h"
+
+namespace tessarin::test {
+namespace {
+
+enum class Kind {
+    Errno,  // the call fails with an error number (Fallocate returns it, Allocate returns false)
+    Short,  // Read or Write moves fewer bytes than asked, which is no error
+    Zero,   // Read or Write moves nothing and reports no error
+};
+
+struct Fault {
+    size_t index = 0;  // which call fails, counted from 0
+    Kind kind = Kind::Errno;
+    int err = 0;
+};
+
+std::string Describe(const std::string& call, const Fault& f) {
+    const char* kind = f.kind == Kind::Errno ? "errno" : f.kind == Kind::Short ? "short" : "zero";
+    return "call " + std::to_string(f.index) + " (" + call + ") " + kind +
+           (f.kind == Kind::Errno ? " " + std::to_string(f.err) : std::string());
+}
+
+// The real calls, recorded by name, with one of them made to fail.
+class FaultySysCalls : public TSysCalls {
+public:
+    std::vector<std::string> Calls;
+    std::optional<Fault> Inject;
+    int TempFailure = 0;  // when set, every MakeTemp fails with this error number
+    bool Fired = false;
+
+    int Open(const char* path, int flags, mode_t mode) override {
+        return Hit("Open") ? Fail() : TSysCalls::Open(path, flags, mode);
+    }
+    int Fstat(int fd, struct stat* st) override { return Hit("Fstat") ? Fail() : TSysCalls::Fstat(fd, st); }
+    int Stat(const char* path, struct stat* st) override { return Hit("Stat") ? Fail() : TSysCalls::Stat(path, st); }
+    int Lstat(const char* path, struct stat* st) override {
+        return Hit("Lstat") ? Fail() : TSysCalls::Lstat(path, st);
+    }
+    ssize_t Readlink(const char* path, char* buf, size_t size) override {
+        return Hit("Readlink") ? Fail() : TSysCalls::Readlink(path, buf, size);
+    }
+    ssize_t Read(int fd, void* buf, size_t count) override {
+        if (!Hit("Read")) return TSysCalls::Read(fd, buf, count);
+        if (Inject->kind == Kind::Short) return TSysCalls::Read(fd, buf, std::max<size_t>(1, count / 2));
+        if (Inject->kind == Kind::Zero) return 0;
+        return Fail();
+    }
+    ssize_t Write(int fd, const void* buf, size_t count) override {
+        if (!Hit("Write")) return TSysCalls::Write(fd, buf, count);
+        if (Inject->kind == Kind::Short) return TSysCalls::Write(fd, buf, std::max<size_t>(1, count / 2));
+        if (Inject->kind == Kind::Zero) return 0;
+        return Fail();
+    }
+    int Fsync(int fd) override { return Hit("Fsync") ? Fail() : TSysCalls::Fsync(fd); }
+    int Close(int fd) override {
+        // A failed close still releases the descriptor, as on Linux.
+        const bool hit = Hit("Close");
+        const int result = TSysCalls::Close(fd);
+        return hit ? Fail() : result;
+    }
+    int Rename(const char* from, const char* to) override {
+        return Hit("Rename") ? Fail() : TSysCalls::Rename(from, to);
+    }
+    int Unlink(const char* path) override { return Hit("Unlink") ? Fail() : TSysCalls::Unlink(path); }
+    int MakeTemp(char* pathTemplate) override {
+        if (Hit("MakeTemp")) return Fail();
+        if (TempFailure != 0) {
+            errno = TempFailure;
+            return -1;
+        }
+        return TSysCalls::MakeTemp(pathTemplate);
+    }
+    int Fchmod(int fd, mode_t mode) override { return Hit("Fchmod") ? Fail() : TSysCalls::Fchmod(fd, mode); }
+    int Fchown(int fd, uid_t uid, gid_t gid) override {
+        return Hit("Fchown") ? Fail() : TSysCalls::Fchown(fd, uid, gid);
+    }
+    int Ftruncate(int fd, off_t length) override {
+        return Hit("Ftruncate") ? Fail() : TSysCalls::Ftruncate(fd, length);
+    }
+    int Fallocate(int fd, off_t length) override {
+        return Hit("Fallocate") ? Inject->err : TSysCalls::Fallocate(fd, length);
+    }
+    int Access(const char* path, int mode) override {
+        return Hit("Access") ? Fail() : TSysCalls::Access(path, mode);
+    }
+    bool Allocate(TByteBuffer& buffer, size_t size) override {
+        return Hit("Allocate") ? false : TSysCalls::Allocate(buffer, size);
+    }
+
+private:
+    bool Hit(const char* name) {
+        Calls.push_back(name);
+        if (!Inject || Calls.size() - 1 != Inject->index) return false;
+        Fired = true;
+        return true;
+    }
+    int Fail() {
+        errno = Inject->err;
+        return -1;
+    }
+};
+
+// The faults tried on a call: every error number below, and for Read and Write
+// also an interruption, a short transfer and a transfer of nothing.
+std::vector<Fault> FaultsFor(const std::string& call, size_t index) {
+    std::vector<Fault> faults;
+    for (const int err : {ENOSPC, EACCES, EIO, ENOMEM}) faults.push_back({index, Kind::Errno, err});
+    if (call == "Read" || call == "Write") {
+        faults.push_back({index, Kind::Errno, EINTR});
+        faults.push_back({index, Kind::Short, 0});
+        faults.push_back({index, Kind::Zero, 0});
+    }
+    return faults;
+}
+
+std::string TextFor(int err) {
+    switch (err) {
+        case ENOSPC: return "Disk full";
+        case EACCES: return "File access denied";
+        case EIO: return "I/O error 5";
+        case ENOMEM: return "Out of memory";
+        default: return "no text for error " + std::to_string(err);
+    }
+}
+
+// A Read or Write fault that the loops must ride out, or the text it must give.
+std::optional<std::string> TransferOutcome(const std::string& call, const Fault& f) {
+    if (call != "Read" && call != "Write") return std::nullopt;
+    if (f.kind == Kind::Short || (f.kind == Kind::Errno && f.err == EINTR)) return "OK";
+    if (f.kind == Kind::Zero) return call == "Read" ? "Read beyond end of file" : "Disk full";
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+class LoadFaults : public TempDirTest {};
+
+TEST_F(LoadFaults, EveryFailingCallIsReportedWithoutLeaks) {
+    const std::string file = Path("image.bin");
+    const Bytes bytes = Pattern(5000, 1);
+    WriteFileBytes(file, bytes);
+
+    FaultySysCalls clean;
+    ASSERT_EQ(Load(clean, file), bytes);
+    ASSERT_EQ(clean.Calls, (std::vector<std::string>{"Open", "Fstat", "Allocate", "Read", "Close"}));
+
+    for (size_t i = 0; i < clean.Calls.size(); ++i) {
+        const std::string& call = clean.Calls[i];
+        for (const Fault& f : FaultsFor(call, i)) {
+            SCOPED_TRACE(Describe(call, f));
+            std::string expected;
+            if (const auto transfer = TransferOutcome(call, f)) expected = *transfer;
+            else if (call == "Allocate") expected = "Out of memory";
+            else expected = TextFor(f.err);
+
+            FaultySysCalls sys;
+            sys.Inject = f;
+            const int fdsBefore = CountOpenFds();
+            Bytes loaded;
+            EXPECT_EQ(Outcome([&] { loaded = Load(sys, file); }), expected);
+            EXPECT_TRUE(sys.Fired);
+            EXPECT_EQ(CountOpenFds(), fdsBefore) << "a descriptor leaked";
+            if (expected == "OK") {
+                EXPECT_EQ(loaded, bytes);
+            }
+            EXPECT_EQ(ReadFileBytes(file), bytes);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+struct SaveScenario {
+    const char* name;
+    size_t oldSize;  // 0: no file yet
+    size_t newSize;
+    bool hardLinked;  // a second name for the file: written in place
+    bool viaLink;     // saved through a symbolic link to the file
+    int tempFailure;  // the directory takes no temporary file: written in place
+
+    bool Exists() const { return oldSize > 0; }
+    bool InPlace() const { return Exists() && (hardLinked || tempFailure != 0); }
+};
+
+void PrintTo(const SaveScenario& sc, std::ostream* out) { *out << sc.name; }
+
+const SaveScenario kSaveScenarios[] = {
+    {"new file", 0, 6000, false, false, 0},
+    {"existing file", 4000, 6000, false, false, 0},
+    {"existing file through a symbolic link", 4000, 3000, false, true, 0},
+    {"two hard links, growing", 4000, 6000, true, false, 0},
+    {"two hard links, shrinking", 8000, 6000, true, false, 0},
+    {"directory without room for a temporary file", 4000, 6000, false, false, EACCES},
+};
+
+class SaveFaults : public TempDirTest, public ::testing::WithParamInterface<SaveScenario> {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        oldMask_ = ::umask(022);
+    }
+    void TearDown() override {
+        ::umask(oldMask_);
+        TempDirTest::TearDown();
+    }
+
+    // Lays out the scenario in a fresh directory; returns the path to save to.
+    std::string Prepare(const std::string& dir) {
+        const SaveScenario& sc = GetParam();
+        const std::string file = dir + "/image.bin";
+        if (sc.Exists()) WriteFileBytes(file, Pattern(sc.oldSize, 1), 0640);
+        if (sc.hardLinked) {
+            EXPECT_EQ(::link(file.c_str(), (dir + "/other.bin").c_str()), 0);
+        }
+        if (!sc.viaLink) return file;
+        EXPECT_EQ(::symlink("image.bin", (dir + "/link").c_str()), 0);
+        return dir + "/link";
+    }
+
+    static std::string Save(FaultySysCalls& sys, const std::string& path, const Bytes& bytes) {
+        return Outcome([&] { WriteWholeFile(sys, path, bytes.data(), bytes.size()); });
+    }
+
+    // What saving must come to when call `index` of the clean run fails.
+    static std::string Expected(const std::vector<std::string>& calls, const Fault& f) {
+        const SaveScenario& sc = GetParam();
+        const std::string& call = calls[f.index];
+        if (const auto transfer = TransferOutcome(call, f)) return *transfer;
+        // Tolerated: a failed change of owner falls back to keeping the group alone;
+        // the file is still saved.
+        if (call == "Fchown") return "OK";
+        // Tolerated: after the rename the new contents are in place and on disk;
+        // making the directory entry itself durable is best effort.
+        const auto rename = std::find(calls.begin(), calls.end(), "Rename");
+        if (rename != calls.end() && f.index > size_t(rename - calls.begin())) return "OK";
+        // Tolerated: an existing file whose directory takes no temporary file is
+        // written in place instead.
+        if (call == "MakeTemp" && sc.Exists()) return "OK";
+        // Tolerated: the reservation only has to find out whether the disk is full;
+        // a file system that cannot reserve simply gets written.
+        if (call == "Fallocate") return f.err == ENOSPC ? "Disk full" : "OK";
+        return TextFor(f.err);
+    }
+
+private:
+    mode_t oldMask_ = 0;
+};
+
+TEST_P(SaveFaults, EveryFailingCallKeepsTheOldFile) {
+    const SaveScenario& sc = GetParam();
+    const Bytes bytes = Pattern(sc.newSize, 2);
+    const std::string cleanDir = NewDir("clean");
+    const std::string cleanPath = Prepare(cleanDir);
+    const ino_t cleanInode = sc.Exists() ? StatOf(cleanDir + "/image.bin").st_ino : 0;
+    FaultySysCalls clean;
+    clean.TempFailure = sc.tempFailure;
+    ASSERT_EQ(Save(clean, cleanPath, bytes), "OK");
+    ASSERT_EQ(ReadFileBytes(cleanDir + "/image.bin"), bytes);
+    // The scenario takes the path it is meant to.
+    const bool renamed = std::count(clean.Calls.begin(), clean.Calls.end(), "Rename") == 1;
+    ASSERT_EQ(renamed, !sc.InPlace());
+    if (sc.InPlace()) {
+        ASSERT_EQ(StatOf(cleanDir + "/image.bin").st_ino, cleanInode);
+        const bool reserved = std::count(clean.Calls.begin(), clean.Calls.end(), "Fallocate") == 1;
+        ASSERT_EQ(reserved, sc.newSize > sc.oldSize);
+    }
+    // In place, the old contents are gone once the new bytes have all been written.
+    const auto lastWrite = std::find(clean.Calls.rbegin(), clean.Calls.rend(), "Write");
+    ASSERT_NE(lastWrite, clean.Calls.rend());
+    const size_t lastWriteIndex = size_t(clean.Calls.rend() - lastWrite) - 1;
+
+    // The directory's names after any save, successful or not; no file yet after a
+    // failed first save.
+    std::vector<std::string> names{"image.bin"};
+    if (sc.viaLink) names.push_back("link");
+    if (sc.hardLinked) names.push_back("other.bin");
+
+    int run = 0;
+    for (size_t i = 0; i < clean.Calls.size(); ++i) {
+        const std::string& call = clean.Calls[i];
+        for (const Fault& f : FaultsFor(call, i)) {
+            SCOPED_TRACE(Describe(call, f));
+            const std::string dir = NewDir("run-" + std::to_string(run++));
+            const std::string path = Prepare(dir);
+            const std::string file = dir + "/image.bin";
+            const Snapshot before = TakeSnapshot(dir);
+            const ino_t inode = sc.Exists() ? StatOf(file).st_ino : 0;
+            const std::string expected = Expected(clean.Calls, f);
+
+            FaultySysCalls sys;
+            sys.TempFailure = sc.tempFailure;
+            sys.Inject = f;
+            const int fdsBefore = CountOpenFds();
+            EXPECT_EQ(Save(sys, path, bytes), expected);
+            EXPECT_TRUE(sys.Fired);
+            EXPECT_EQ(CountOpenFds(), fdsBefore) << "a descriptor leaked";
+
+            // Never a temporary file left behind, whatever happened.
+            EXPECT_EQ(ListDir(dir), expected != "OK" && !sc.Exists() ? std::vector<std::string>{} : names);
+            if (sc.viaLink) {
+                EXPECT_TRUE(S_ISLNK(LstatOf(path).st_mode)) << "the link was replaced";
+            }
+
+            if (expected == "OK") {
+                EXPECT_EQ(ReadFileBytes(file), bytes);
+                EXPECT_EQ(StatOf(file).st_mode & 07777, sc.Exists() ? 0640u : 0644u);
+                if (sc.hardLinked) {
+                    EXPECT_EQ(ReadFileBytes(dir + "/other.bin"), bytes);
+                }
+            } else if (!sc.InPlace() || i <= lastWriteIndex) {
+                // Through a temporary file, or in place before the new bytes were all
+                // written: the file is exactly as it was, length included.
+                EXPECT_EQ(TakeSnapshot(dir), before);
+            } else {
+                // In place after the new bytes were all written (truncating, syncing,
+                // closing): the old contents cannot come back, but the file is still
+                // the same file and holds the whole new image.
+                const Bytes now = ReadFileBytes(file);
+                EXPECT_TRUE(now.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), now.begin()));
+            }
+            if (sc.InPlace()) {
+                EXPECT_EQ(StatOf(file).st_ino, inode);
+                EXPECT_EQ(StatOf(file).st_nlink, sc.hardLinked ? 2u : 1u);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, SaveFaults, ::testing::ValuesIn(kSaveScenarios),
+                         [](const ::testing::TestParamInfo<SaveScenario>& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace tessarin::test

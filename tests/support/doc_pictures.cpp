@@ -1,0 +1,78 @@
+// Renders the small pictures of the view options shown in the README, from the real
+// window offscreen: tessarin_doc_pictures EXAMPLES_DIR OUTPUT_DIR.
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "app/MainWindow.h"
+#include "support/QuietQt.h"
+
+namespace {
+
+using namespace tessarin;
+
+class NoDialogs : public TDialogs {
+public:
+    TMsgResult MessageBox(QWidget*, const TMessageBoxRequest&) override { return TMsgResult::Cancel; }
+    std::optional<std::string> OpenFile(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> SaveFile(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
+    std::string InputBox(QWidget*, const std::string&, const std::string&, const std::string&) override {
+        return Next;
+    }
+    int ShowModal(QDialog&) override { return 0; }
+    std::string Next;
+};
+
+// Opens `file`, lines columns up at the given offsets, applies `options`, saves the picture.
+bool Render(const std::string& file, int columns, int step, int rows, const std::function<void(TForm1&)>& options,
+            const std::string& out) {
+    NoDialogs dialogs;
+    TApplication app(dialogs);
+    app.Title = "Tessarin";
+    TForm1 form(app, {file});
+    form.show();
+    form.resize(form.width(), rows * 12 + form.menuBar()->height());
+    QCoreApplication::processEvents();
+    if (auto* item = form.FindComponent("N" + std::to_string(columns))) item->Action()->trigger();
+    for (int c = 0; c < columns; ++c) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", c * step);
+        dialogs.Next = hex;
+        form.Goto1->Action()->trigger();
+        if (c + 1 < columns) QTest::keyClick(form.ClientWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(form.ClientWidget(), Qt::Key_Tab);  // back to the lead column: no frame
+    options(form);
+    QCoreApplication::processEvents();
+    const QImage& image = form.Canvas().Image();
+    const bool ok = image.copy(0, 0, form.ClientWidth() - 16, rows * 12 + 1).save(QString::fromStdString(out));
+    form.Events.OnClose = nullptr;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qt(argc, argv);
+    tessarin::test::SilenceOffscreenSizeHintWarnings();
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s EXAMPLES_DIR OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::string examples = argv[1], out = std::string(argv[2]) + "/";
+    const std::string sprites = examples + "/sprites.bin", playfield = examples + "/playfield.a26";
+    auto click = [](TMenuItem* TForm1::*item) { return [item](TForm1& f) { (f.*item)->Action()->trigger(); }; };
+    bool ok = true;
+    ok &= Render(sprites, 4, 16, 17, [](TForm1&) {}, out + "option-normal.png");
+    ok &= Render(sprites, 4, 16, 17, click(&TForm1::Stretch1), out + "option-stretch.png");
+    ok &= Render(sprites, 4, 16, 17, click(&TForm1::Desend1), out + "option-descend.png");
+    ok &= Render(sprites, 4, 16, 17, click(&TForm1::Invert1), out + "option-invert.png");
+    ok &= Render(sprites, 4, 16, 17, click(&TForm1::Mirror1), out + "option-mirror.png");
+    ok &= Render(playfield, 6, 48, 26, [](TForm1&) {}, out + "option-playfield-off.png");
+    ok &= Render(playfield, 6, 48, 26, click(&TForm1::Playfield1), out + "option-playfield-on.png");
+    return ok ? 0 : 1;
+}
