@@ -52,7 +52,9 @@ private:
 // hard links, or one whose directory takes no temporary file, is written in place
 // after its space has been reserved. A file with no write permission bit is refused
 // for every user. On any failure the file on disk keeps its old contents and no
-// temporary file is left behind.
+// temporary file is left behind; only the in-place write, once every new byte is in
+// the file, can still report a failure (truncating, flushing or closing) with the
+// new contents already there.
 void WriteWholeFile(TSysCalls& sys, const std::string& path, const uint8_t* data, size_t size);
 
 }  // namespace tessarin
