@@ -1,0 +1,162 @@
+// The real Qt dialogs behind the dialog interface, answered by the test once they are up.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+
+#include "support/TestSupport.h"
+
+namespace tessarin::test {
+namespace {
+
+// Runs `answer` on the modal dialog once it is showing; fails the test if none comes up.
+void WhenModalShows(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            answer(modal);
+        } else if (clock->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            ADD_FAILURE() << "no dialog came up";
+        }
+    });
+    timer->start(10);
+}
+
+TMessageBoxRequest Question() {
+    TMessageBoxRequest q;
+    q.Text = "Save Changes to x.bin ?";
+    q.Caption = "Tessarin";
+    q.Buttons = TMsgButtons::YesNoCancel;
+    q.Icon = TMsgIcon::Warning;
+    q.DefaultButton = TMsgResult::Yes;
+    return q;
+}
+
+TEST(QtDialogs, QuestionHasYesAsDefaultAndEscapeCancels) {
+    TQtDialogs dialogs;
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+        TMsgResult expected;
+    } cases[] = {
+        {"Return takes the default", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, TMsgResult::Yes},
+        {"Escape", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, TMsgResult::Cancel},
+        {"closing the box", [](QMessageBox* b) { b->close(); }, TMsgResult::Cancel},
+        {"No", [](QMessageBox* b) { b->button(QMessageBox::No)->click(); }, TMsgResult::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool seen = false;
+        WhenModalShows([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), "Tessarin");
+            EXPECT_EQ(box->text(), "Save Changes to x.bin ?");
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+            EXPECT_NE(box->button(QMessageBox::No), nullptr);
+            EXPECT_NE(box->button(QMessageBox::Cancel), nullptr);
+            c.act(box);
+        });
+        EXPECT_EQ(dialogs.MessageBox(nullptr, Question()), c.expected);
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST(QtDialogs, ErrorBoxHasStopIconAndOkOnly) {
+    TQtDialogs dialogs;
+    TMessageBoxRequest error;
+    error.Text = "Invalid offset.";
+    error.Caption = "Error";
+    WhenModalShows([](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "Error");
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->buttons().size(), 1);
+        EXPECT_NE(box->button(QMessageBox::Ok), nullptr);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialogs.MessageBox(nullptr, error), TMsgResult::Ok);
+}
+
+TEST(QtDialogs, InputBoxSelectsTheDefaultTakesAtMost255AndCancelGivesTheDefault) {
+    TQtDialogs dialogs;
+    WhenModalShows([](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(w->windowTitle(), "Goto");
+        EXPECT_EQ(edit->selectedText(), "00FA");
+        EXPECT_EQ(edit->maxLength(), 255);
+        QTest::keyClicks(edit, "123");  // typing replaces the selected default
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialogs.InputBox(nullptr, "Goto", "Goto offset (Hex):", "00FA"), "00FA");
+
+    WhenModalShows([](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, "ff0");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs.InputBox(nullptr, "Goto", "Goto offset (Hex):", "00FA"), "ff0");
+}
+
+TEST(QtDialogs, OpenDialogShowsOurFilterLabelsAndMatchesTheirPatterns) {
+    TempDir dir;
+    dir.Write("game.a26", {1});
+    dir.Write("rom.BIN", {1});
+    dir.Write("notes.txt", {1});
+    TQtDialogs dialogs;
+    TFileDialogRequest request;
+    request.Filters = OpenDialogFilters();
+    request.FileName = (dir.Path() / "notes.txt").string();
+    QStringList shownWithBinaryFilter, labels;
+    WhenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        labels = dialog->nameFilters();
+        EXPECT_EQ(dialog->selectedNameFilter(), "Binary files (*.bin;*.a26)");
+        dialog->setDirectory(QString::fromStdString(dir.Path().string()));
+        // Let the file system model fill in, then read what the list shows.
+        QElapsedTimer clock;
+        clock.start();
+        auto* view = dialog->findChild<QListView*>("listView");
+        ASSERT_NE(view, nullptr);
+        while (clock.elapsed() < 5000) {
+            QTest::qWait(20);
+            shownWithBinaryFilter.clear();
+            const auto* model = view->model();
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < model->rowCount(root); ++r) shownWithBinaryFilter << model->index(r, 0, root).data().toString();
+            if (shownWithBinaryFilter.size() >= 2) break;
+        }
+        dialog->reject();
+    });
+    EXPECT_FALSE(dialogs.OpenFile(nullptr, request).has_value());
+    EXPECT_EQ(labels, (QStringList{"Binary files (*.bin;*.a26)", "Any file (*.*)"}));
+    shownWithBinaryFilter.sort();
+    EXPECT_EQ(shownWithBinaryFilter, (QStringList{"game.a26", "rom.BIN"}));
+}
+
+}  // namespace
+}  // namespace tessarin::test
