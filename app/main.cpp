@@ -10,10 +10,31 @@
 #include "bench/first_paint_probe.h"
 #endif
 
+namespace {
+
+// The last line of defence: an error escaping any event still reaches the error box,
+// and the program goes on with the next event.
+class TQtApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    tessarin::TApplication* Handler = nullptr;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            if (Handler) Handler->HandleException(std::current_exception());
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     // A write past a file size limit must fail like a full disk, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    QApplication qtApp(argc, argv);
+    TQtApplication qtApp(argc, argv);
     QApplication::setApplicationName("Tessarin");
 #ifdef TESSARIN_FIRST_PAINT_PROBE
     InstallFirstPaintProbe("ClientArea");
@@ -27,6 +48,7 @@ int main(int argc, char* argv[]) {
     tessarin::TQtDialogs dialogs;
     tessarin::TApplication app(dialogs);
     app.Title = "Tessarin";
+    qtApp.Handler = &app;
 
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

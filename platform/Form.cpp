@@ -62,6 +62,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
+        // Draws any requested paint first, under the error handler like every handler.
+        form_.Guard([this] { form_.Canvas().Flush(); });
         QPainter p(this);
         const QRect r = event->rect();
         p.fillRect(r, palette().color(QPalette::Window));
@@ -129,6 +131,7 @@ TForm::TForm(TApplication& app) : app_(app) {
     setCentralWidget(client_);
     scrollBarView_ = new TScrollBarView(scrollBar_, client_);
     scrollBar_.OnStateChange = [this] { scrollBarView_->Follow(); };
+    scrollBarView_->Guard = [this](const std::function<void()>& fn) { Guard(fn); };
     canvas_->SetPainter([this] {
         if (Events.OnPaint) Events.OnPaint();
     });

@@ -29,7 +29,8 @@ void TScrollBarView::Follow() {
 
 void TScrollBarView::OnAction(int action) {
     using G = TScrollBarModel::Gesture;
-    switch (action) {
+    const auto apply = [this, action] {
+        switch (action) {
         case SliderSingleStepAdd: model_.Apply(G::LineDown); break;
         case SliderSingleStepSub: model_.Apply(G::LineUp); break;
         case SliderPageStepAdd: model_.Apply(G::PageDown); break;
@@ -38,7 +39,10 @@ void TScrollBarView::OnAction(int action) {
         case SliderToMaximum: model_.Apply(G::Bottom); break;
         case SliderMove: model_.DragThumbTo(sliderPosition()); break;
         default: break;
-    }
+        }
+    };
+    if (Guard) Guard(apply);
+    else apply();
     // Qt applies the slider position after this signal: make it the model's.
     const QSignalBlocker block(this);
     setSliderPosition(model_.ThumbPosition());

@@ -2,6 +2,7 @@
 // The window's scroll bar: the plain rules of TScrollBarModel shown by a Qt
 // scroll bar widget, which turns the user's gestures into targets for the model.
 #include <QScrollBar>
+#include <functional>
 
 #include "platform/ScrollBarModel.h"
 
@@ -12,6 +13,8 @@ public:
     TScrollBarView(TScrollBarModel& model, QWidget* parent);
     // Redraws the widget from the model.
     void Follow();
+    // Runs the model's change event under the application's error handler.
+    std::function<void(const std::function<void()>&)> Guard;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;  // the window's wheel handling takes it
