@@ -256,6 +256,8 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this || QApplication::activeModalWidget()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::ShortcutOverride) {
+        // The override travels on from the focus widget to its parents: the first stop is the one.
+        if (widget != (focusWidget() ? focusWidget() : this)) return false;
         hookedKey_ = key->key();
         swallowKey_ = RunShortCut(VirtualKeyOf(key->key()), ShiftStateOf(key->modifiers()));
         if (swallowKey_) key->accept();  // no shortcut takes it; the press still comes

@@ -169,3 +169,171 @@ void WindowFixture::Trigger(TMenuItem* item) {
 }
 
 }  // namespace tessarin::test
+
+namespace tessarin::test {
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers) {
+    const QPointF p(pos);
+    QMouseEvent event(type, p, target->mapToGlobal(p), button, held, modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+}  // namespace tessarin::test
+
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace tessarin::test {
+
+::testing::AssertionResult GridShowsBytes(TForm1& form, const std::vector<uint8_t>& bytes) {
+    const auto& s = form.State;
+    const QImage& image = form.Canvas().Image();
+    if (s.FileSize <= 0 || size_t(s.FileSize) != bytes.size())
+        return ::testing::AssertionFailure() << "file size " << s.FileSize << ", expected bytes " << bytes.size();
+    const bool ascend = form.Ascend1->Checked(), mirror = form.Mirror1->Checked();
+    const bool invert = form.Invert1->Checked(), playfield = form.Playfield1->Checked();
+    const QRgb set = form.Canvas().Rgb(invert ? TColor::clWindow : TColor::clWindowText);
+    const QRgb clear = form.Canvas().Rgb(invert ? TColor::clWindowText : TColor::clWindow);
+    const int framed = mirror ? s.ByteWidth - 1 - s.CurrentColumn : s.CurrentColumn;  // 0: no frame
+    const int64_t n = s.FileSize;
+    const int rows = form.ClientHeight() / s.RowHeight;
+    for (int r = 0; r <= rows; ++r) {
+        for (int p = 0; p < s.ByteWidth; ++p) {
+            const int c = mirror ? s.ByteWidth - 1 - p : p;
+            const int64_t a = ascend ? int64_t(s.ColumnOffsets[c]) + r : n - 1 - int64_t(s.ColumnOffsets[c]) - r;
+            const int64_t address = ((a % n) + n) % n;
+            const bool reversed = mirror != (playfield && c != 1 && c != 4);
+            for (int i = 0; i < 8; ++i) {
+                const int left = s.OffsetWidth + (8 * p + i) * (s.CellWidth + 1) + 1;
+                const int top = r * s.RowHeight + 1;
+                const int x = left + s.CellWidth / 2;
+                const bool underFrame = framed != 0 && p == framed;
+                int y = std::min(top + s.RowHeight / 2, image.height() - 1);
+                if (underFrame && y == image.height() - 1) y = top;  // the frame's bottom line
+                if (y < top || y >= image.height() || (underFrame && y == image.height() - 1)) continue;
+                const uint8_t mask = reversed ? uint8_t(1u << i) : uint8_t(0x80u >> i);
+                const QRgb expected = (bytes[size_t(address)] & mask) ? set : clear;
+                const QRgb actual = image.pixel(x, y);
+                if (actual != expected)
+                    return ::testing::AssertionFailure()
+                           << "row " << r << " column " << c << " cell " << i << " (address " << address << ", byte "
+                           << QString::asprintf("0x%02x) shows #%08x instead of #%08x", bytes[size_t(address)], actual,
+                                                expected)
+                                  .toStdString();
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+namespace {
+int VisibleLabelHeight(TForm1& form, int row) {
+    const auto& s = form.State;
+    return std::clamp(form.ClientHeight() - (row * s.RowHeight + 1), 0, s.RowHeight - 1);
+}
+}  // namespace
+
+QImage LabelImage(TForm1& form, int row) {
+    const auto& s = form.State;
+    return form.Canvas().Image().copy(0, row * s.RowHeight + 1, s.OffsetWidth, VisibleLabelHeight(form, row));
+}
+
+QImage ExpectedLabelImage(TForm1& form, const std::string& text, int row) {
+    const auto& s = form.State;
+    TCanvas canvas(form.palette());
+    canvas.SetSize(s.OffsetWidth, s.RowHeight, TColor::clBtnFace);
+    canvas.SetFont(form.WindowFont(), TColor::clWindowText);
+    canvas.SetBrushColor(TColor::clInfoBk);
+    canvas.TextRect(LabelRect(0, s.OffsetWidth, s.RowHeight), 1, 0, text);
+    return canvas.Image().copy(0, 1, s.OffsetWidth, VisibleLabelHeight(form, row));
+}
+
+int CountPixels(TForm1& form, QRgb colour) {
+    const QImage& image = form.Canvas().Image();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
+    return count;
+}
+
+bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers, QWidget* target) {
+    QWidget* w = target ? target : form.ClientWidget();
+    const QPointF p(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent event(p, w->mapToGlobal(p), QPoint(), angleDelta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    event.setAccepted(false);
+    QApplication::sendEvent(w, &event);
+    QCoreApplication::processEvents();
+    return event.isAccepted();
+}
+
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+
+::testing::AssertionResult CanvasShowsGrid(TForm1& form, const std::vector<uint8_t>& bytes) {
+    const auto& s = form.State;
+    const QImage& image = form.Canvas().Image();
+    if (s.FileSize <= 0 || size_t(s.FileSize) != bytes.size())
+        return ::testing::AssertionFailure() << "file size " << s.FileSize << ", expected bytes " << bytes.size();
+    const bool ascend = form.Ascend1->Checked(), mirror = form.Mirror1->Checked();
+    const bool invert = form.Invert1->Checked(), playfield = form.Playfield1->Checked();
+    const QRgb set = form.Canvas().Rgb(invert ? TColor::clWindow : TColor::clWindowText);
+    const QRgb clear = form.Canvas().Rgb(invert ? TColor::clWindowText : TColor::clWindow);
+    const QRgb face = form.Canvas().Rgb(TColor::clBtnFace), label = form.Canvas().Rgb(TColor::clInfoBk);
+    const QRgb red = qRgb(255, 0, 0);
+    const int width = image.width(), height = image.height();
+    const int pitch = s.CellWidth + 1, rowHeight = s.RowHeight;
+    const int gridRight = s.OffsetWidth + 8 * s.ByteWidth * pitch;  // the last vertical line
+    const int framed = mirror ? s.ByteWidth - 1 - s.CurrentColumn : s.CurrentColumn;  // 0: no frame
+    const int frameLeft = s.OffsetWidth + framed * 8 * pitch, frameRight = frameLeft + 8 * s.CellWidth + 9;
+    const int64_t n = s.FileSize;
+    if (width != form.ClientWidth() || height != form.ClientHeight())
+        return ::testing::AssertionFailure() << "canvas " << width << "x" << height << ", client "
+                                             << form.ClientWidth() << "x" << form.ClientHeight();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            QRgb expected;
+            const char* what;
+            if (framed != 0 && x >= frameLeft && x < frameRight &&
+                (y == 0 || y == height - 1 || x == frameLeft || x == frameRight - 1)) {
+                expected = red;
+                what = "frame";
+            } else if (x < s.OffsetWidth) {
+                if (y % rowHeight == 0) {
+                    expected = face;
+                    what = "line above a label";
+                } else if (x == 0) {
+                    expected = label;
+                    what = "label";
+                } else {
+                    continue;
+                }
+            } else if (x > gridRight) {
+                expected = face;
+                what = "margin";
+            } else if ((x - s.OffsetWidth) % pitch == 0 || y % rowHeight == 0) {
+                expected = face;
+                what = "grid line";
+            } else {
+                const int k = (x - s.OffsetWidth) / pitch, r = y / rowHeight;
+                const int p = k / 8, i = k % 8;
+                const int c = mirror ? s.ByteWidth - 1 - p : p;
+                const int64_t a = ascend ? int64_t(s.ColumnOffsets[c]) + r : n - 1 - int64_t(s.ColumnOffsets[c]) - r;
+                const int64_t address = ((a % n) + n) % n;
+                const bool reversed = mirror != (playfield && c != 1 && c != 4);
+                const uint8_t mask = reversed ? uint8_t(1u << i) : uint8_t(0x80u >> i);
+                expected = (bytes[size_t(address)] & mask) ? set : clear;
+                what = "cell";
+            }
+            const QRgb actual = image.pixel(x, y);
+            if (actual != expected)
+                return ::testing::AssertionFailure()
+                       << what << " pixel at (" << x << ", " << y << ") is "
+                       << QString::asprintf("#%08x instead of #%08x", actual, expected).toStdString();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace tessarin::test

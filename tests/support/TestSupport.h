@@ -92,3 +92,49 @@ protected:
 };
 
 }  // namespace tessarin::test
+
+#include <QEvent>
+#include <QPoint>
+
+namespace tessarin::test {
+
+// Sends one mouse event straight to a widget at a point in its own coordinates:
+// a press, a move with `held` buttons down, a release or a double click.
+void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+}  // namespace tessarin::test
+
+#include <QImage>
+#include <QWidget>
+
+namespace tessarin::test {
+
+// Whether every cell on the canvas, the row drawn below the page included, shows the
+// bit of `bytes` that the column offsets and the view options put there, in the set
+// or clear colour. Where the red frame of the current column covers a cell's middle
+// the cell is sampled higher up.
+::testing::AssertionResult GridShowsBytes(TForm1& form, const std::vector<uint8_t>& bytes);
+// What the canvas shows of screen row `row`'s label rectangle, without the line above it.
+QImage LabelImage(TForm1& form, int row);
+// The same area as the program draws it with `text` as the label, rendered on a canvas of its own.
+QImage ExpectedLabelImage(TForm1& form, const std::string& text, int row);
+// How many canvas pixels have this colour.
+int CountPixels(TForm1& form, QRgb colour);
+// One wheel report with this rotation, sent to `target` (the client area when null).
+// Returns whether the target accepted it.
+bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               QWidget* target = nullptr);
+
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+
+// Whether the whole canvas is the grid the state describes, pixel for pixel: grid lines
+// and the margin right of the grid in the window colour, every cell in the set or clear
+// colour of its bit of `bytes`, the red frame around the current column when it is not
+// the leftmost, and label rectangles in the label colour at their left edge (the text
+// itself is not looked at).
+::testing::AssertionResult CanvasShowsGrid(TForm1& form, const std::vector<uint8_t>& bytes);
+
+}  // namespace tessarin::test
