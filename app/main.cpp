@@ -2,6 +2,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <csignal>
 
 #include "app/MainWindow.h"
@@ -39,11 +40,6 @@ int main(int argc, char* argv[]) {
 #ifdef TESSARIN_FIRST_PAINT_PROBE
     InstallFirstPaintProbe("ClientArea");
 #endif
-    QIcon icon;
-    for (const char* size : {"16x16", "48x48", "256x256"})
-        icon.addFile(QString(":/icons/hicolor/%1/apps/tessarin.png").arg(size));
-    icon.addFile(":/icons/tessarin-32.png");
-    QApplication::setWindowIcon(icon);
 
     tessarin::TQtDialogs dialogs;
     tessarin::TApplication app(dialogs);
@@ -58,5 +54,14 @@ int main(int argc, char* argv[]) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     form.show();
+    // The icon's pictures are decoded once the window is up, not before its first paint.
+    QTimer::singleShot(0, &form, [&form] {
+        QIcon icon;
+        for (const char* size : {"16x16", "48x48", "256x256"})
+            icon.addFile(QString(":/icons/hicolor/%1/apps/tessarin.png").arg(size));
+        icon.addFile(":/icons/tessarin-32.png");
+        QApplication::setWindowIcon(icon);
+        form.setWindowIcon(icon);
+    });
     return qtApp.exec();
 }

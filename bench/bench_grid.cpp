@@ -58,9 +58,12 @@ struct LargestGrid {
     }
 };
 
+// Made after and destroyed before the application object.
+std::unique_ptr<LargestGrid> theGrid;
+
 LargestGrid& Grid() {
-    static LargestGrid grid;
-    return grid;
+    if (!theGrid) theGrid = std::make_unique<LargestGrid>();
+    return *theGrid;
 }
 
 // Baseline: one fill of the whole image the grid is painted into.
@@ -147,5 +150,6 @@ int main(int argc, char** argv) {
     Grid();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theGrid.reset();
     return 0;
 }

@@ -8,10 +8,13 @@
 namespace tessarin {
 
 namespace {
-// Large images get their own anonymous mapping, asked for in huge pages where the
-// kernel has them: the first touch of each fresh page dominates loading a big file.
+// Large images get their own page-aligned anonymous mapping: the first touch of each
+// fresh page dominates loading a big file, and reading into whole pages is the
+// cheapest way through it. Measured on 1 GiB: aligned mapping ~480 ms, malloc ~540 ms,
+// pre-populated mapping no better, huge pages anywhere from 270 to 1040 ms as the
+// kernel compacts memory to find them.
 constexpr size_t kMapThreshold = size_t(1) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kPage = size_t(4) << 10;
 }  // namespace
 
 TByteBuffer& TByteBuffer::operator=(TByteBuffer&& other) noexcept {
@@ -31,12 +34,9 @@ bool TByteBuffer::Allocate(size_t size) {
     Release();
     if (size == 0) return true;
     if (size >= kMapThreshold) {
-        const size_t length = (size + kHugePage - 1) / kHugePage * kHugePage;
+        const size_t length = (size + kPage - 1) / kPage * kPage;
         void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return false;
-#ifdef MADV_HUGEPAGE
-        madvise(p, length, MADV_HUGEPAGE);
-#endif
         data_ = static_cast<uint8_t*>(p);
         mapped_ = length;
     } else {

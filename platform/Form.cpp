@@ -143,7 +143,7 @@ TForm::TForm(TApplication& app) : app_(app) {
 }
 
 TForm::~TForm() {
-    qApp->removeEventFilter(this);
+    if (qApp) qApp->removeEventFilter(this);
     scrollBar_.OnStateChange = nullptr;
     scrollBar_.OnChange = nullptr;
 }
