@@ -11,7 +11,9 @@ namespace tessarin {
 namespace {
 QLabel* AddLabel(QDialog* box, const QString& text, QRect bounds, int pixelSize) {
     auto* label = new QLabel(text, box);
-    QFont font = box->font();
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"});
+    font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
@@ -27,10 +29,9 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner), icon_(":/icons/tessarin-3
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     AddLabel(this, "Tessarin", {54, 11, 125, 24}, 19)->setObjectName("ProductName");
     AddLabel(this, "Version 1.04", {54, 36, 125, 13}, 12)->setObjectName("VersionLabel");
-    auto* copyright = AddLabel(this, QString::fromUtf8("\u00A9 2026 The Tessarin developers"), {34, 81, 143, 13}, 12);
+    auto* copyright = AddLabel(this, QString::fromUtf8("\u00A9 2026 Tessarin authors"), {34, 81, 143, 13}, 12);
     copyright->setObjectName("Copyright");
-    copyright->adjustSize();
-    copyright->move((210 - copyright->width()) / 2, 81);
+    copyright->adjustSize();  // sized to its text, from its place at the left
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("OKButton");
     ok->setGeometry(58, 103, 90, 26);

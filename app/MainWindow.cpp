@@ -64,7 +64,7 @@ void TForm1::CreateMenu() {
     Playfield1->OnClick = [this](TMenuItem& s) { Invert1Click(s); };
     Mirror1->OnClick = [this](TMenuItem& s) { Mirror1Click(s); };
 
-    QMenu* width = AddMenu("Byte width");
+    QMenu* width = AddMenu("Byte width", view);
     Nshortcut = &AddItem(width, "Nshortcut", ".", QKeySequence(Qt::CTRL | Qt::Key_W));
     static const char* const kWidthCaptions[] = {"&1 Byte", "&2 Bytes", "&3 Bytes", "&4 Bytes", "&5 Bytes", "&6 Bytes"};
     TMenuItem** widths[] = {&N1, &N2, &N3, &N4, &N5, &N6};

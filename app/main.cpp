@@ -35,6 +35,9 @@ public:
 int main(int argc, char* argv[]) {
     // A write past a file size limit must fail like a full disk, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The arguments as given: Qt removes what it takes for its own options.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     TQtApplication qtApp(argc, argv);
     QApplication::setApplicationName("Tessarin");
 #ifdef TESSARIN_FIRST_PAINT_PROBE
@@ -45,9 +48,6 @@ int main(int argc, char* argv[]) {
     tessarin::TApplication app(dialogs);
     app.Title = "Tessarin";
     qtApp.Handler = &app;
-
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
     tessarin::TForm1 form(app, args);
     app.MainForm = &form;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -74,6 +76,7 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const TFileDialogReques
 TMsgResult TQtDialogs::MessageBox(QWidget* owner, const TMessageBoxRequest& request) {
     QMessageBox box(request.Icon == TMsgIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
                     ToQt(request.Caption), ToQt(request.Text), QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);  // a file name is shown as it stands, never as markup
     box.setWindowModality(request.ApplicationModal ? Qt::ApplicationModal : Qt::WindowModal);
     if (request.Buttons == TMsgButtons::Ok) {
         box.setStandardButtons(QMessageBox::Ok);
@@ -112,6 +115,9 @@ std::string TQtDialogs::InputBox(QWidget* owner, const std::string& caption, con
         edit->setMaxLength(255);
         edit->selectAll();
     }
+    dialog.adjustSize();
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
     if (dialog.exec() != QDialog::Accepted) return defaultText;
     return dialog.textValue().toStdString();
 }

@@ -174,7 +174,8 @@ void WriteWholeFile(TSysCalls& sys, const std::string& path, const uint8_t* data
         Fail(sys, errno, target);
     }
 
-    std::string temp = DirectoryOf(target) + "/." + ExtractFileName(target) + ".XXXXXX";
+    // Named after the file, shortened so that a long name still leaves room for it.
+    std::string temp = DirectoryOf(target) + "/." + ExtractFileName(target).substr(0, 200) + ".XXXXXX";
     const int fd = sys.MakeTemp(temp.data());
     if (fd < 0) {
         const int err = errno;

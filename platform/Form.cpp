@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <QWheelEvent>
+#include <cmath>
 
 namespace tessarin {
 
@@ -32,7 +33,14 @@ int VirtualKeyOf(int qtKey) {
         case Qt::Key_Up: return vk::Up;
         case Qt::Key_Right: return vk::Right;
         case Qt::Key_Down: return vk::Down;
-        default: return qtKey;
+        case Qt::Key_Shift: return vk::Shift;
+        case Qt::Key_Control: return vk::Control;
+        case Qt::Key_Alt: return vk::Menu;
+        default:
+            // Letters and digits keep their codes, as virtual keys do. Anything else
+            // (punctuation shares codes with the navigation keys) is no key of ours.
+            if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
+            return 0;
     }
 }
 
@@ -41,6 +49,9 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers m) {
 }
 
 namespace {
+// The pixel the pointer is over: positions can fall between pixels on scaled screens.
+QPoint PixelUnder(const QPointF& p) { return QPoint(int(std::floor(p.x())), int(std::floor(p.y()))); }
+
 TMouseButton ButtonOf(Qt::MouseButton b) {
     switch (b) {
         case Qt::LeftButton: return TMouseButton::mbLeft;
@@ -80,7 +91,7 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent* e) override {
-        const QPoint p = e->position().toPoint();
+        const QPoint p = PixelUnder(e->position());
         const auto button = ButtonOf(e->button());
         form_.Guard([&] {
             if (form_.Events.OnMouseDown) form_.Events.OnMouseDown(button, ShiftStateOf(e->modifiers()), p.x(), p.y());
@@ -89,13 +100,13 @@ protected:
     // A double click is one more press.
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
     void mouseMoveEvent(QMouseEvent* e) override {
-        const QPoint p = e->position().toPoint();
+        const QPoint p = PixelUnder(e->position());
         form_.Guard([&] {
             if (form_.Events.OnMouseMove) form_.Events.OnMouseMove(ShiftStateOf(e->modifiers()), p.x(), p.y());
         });
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        const QPoint p = e->position().toPoint();
+        const QPoint p = PixelUnder(e->position());
         const auto button = ButtonOf(e->button());
         form_.Guard([&] {
             if (form_.Events.OnMouseUp) form_.Events.OnMouseUp(button, ShiftStateOf(e->modifiers()), p.x(), p.y());
@@ -106,7 +117,6 @@ protected:
         // Some platforms turn Shift+wheel into horizontal rotation: it is still the wheel.
         int delta = e->angleDelta().y();
         if (delta == 0 && shift.Shift) delta = e->angleDelta().x();
-        if ((delta > 0 && wheelSum_ < 0) || (delta < 0 && wheelSum_ > 0)) wheelSum_ = 0;
         wheelSum_ += delta;
         e->accept();
         // One call per notch of 120 units, summed across reports; towards the user is down.

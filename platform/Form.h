@@ -28,7 +28,7 @@ enum class TMouseButton { mbLeft, mbRight, mbMiddle, mbOther };
 
 // Virtual key codes the handlers test.
 namespace vk {
-constexpr int Tab = 9, Return = 13, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39,
+constexpr int Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39,
               Down = 40;
 }
 

@@ -10,6 +10,14 @@ TScrollBarView::TScrollBarView(TScrollBarModel& model, QWidget* parent)
     : QScrollBar(Qt::Vertical, parent), model_(model) {
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
+    // Commands that set the value without an action ("Scroll here" in the context menu).
+    connect(this, &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (following_ || value == model_.ThumbPosition()) return;
+        const auto drag = [this, value] { model_.DragThumbTo(value); };
+        if (Guard) Guard(drag);
+        else drag();
+        Follow();
+    });
     Follow();
 }
 

@@ -46,7 +46,6 @@ void TForm1::FrameCurrentColumn(TColor color) {
     const int left = s.OffsetWidth + p * ColumnPitch(s.CellWidth);
     Canvas().SetBrushColor(color);
     Canvas().FrameRect({left, 0, left + 8 * s.CellWidth + 9, ClientHeight()});
-    ClientWidget()->update();
 }
 
 }  // namespace tessarin

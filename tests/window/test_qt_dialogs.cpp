@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -71,6 +72,7 @@ TEST(QtDialogs, QuestionHasYesAsDefaultAndEscapeCancels) {
             seen = true;
             EXPECT_EQ(box->windowTitle(), "Tessarin");
             EXPECT_EQ(box->text(), "Save Changes to x.bin ?");
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
             EXPECT_EQ(box->icon(), QMessageBox::Warning);
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
             EXPECT_NE(box->button(QMessageBox::No), nullptr);
@@ -105,6 +107,8 @@ TEST(QtDialogs, InputBoxSelectsTheDefaultTakesAtMost255AndCancelGivesTheDefault)
         auto* edit = w->findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(w->windowTitle(), "Goto");
+        const QRect screen = w->screen()->availableGeometry();
+        EXPECT_LE((w->frameGeometry().center() - screen.center()).manhattanLength(), 4);
         EXPECT_EQ(edit->selectedText(), "00FA");
         EXPECT_EQ(edit->maxLength(), 255);
         QTest::keyClicks(edit, "123");  // typing replaces the selected default

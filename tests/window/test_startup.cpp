@@ -379,20 +379,31 @@ const MenuEntry kMenu[] = {
 };
 
 // The title of the menu (or "" for the bar) that shows this action.
-std::string MenuOf(QMenuBar* bar, QAction* action) {
-    for (QAction* top : bar->actions()) {
-        if (top == action) return "";
-        if (QMenu* menu = top->menu())
+std::string MenuOf(const QList<QAction*>& actions, QAction* action) {
+    for (QAction* a : actions) {
+        if (QMenu* menu = a->menu()) {
             if (menu->actions().contains(action)) return menu->title().toStdString();
+            const std::string inner = MenuOf(menu->actions(), action);
+            if (inner != "<none>") return inner;
+        }
     }
     return "<none>";
+}
+
+std::string MenuOf(QMenuBar* bar, QAction* action) {
+    return bar->actions().contains(action) ? "" : MenuOf(bar->actions(), action);
 }
 
 TEST_F(Startup, MenuBarHoldsEveryItemInItsInitialState) {
     auto& f = Start();
     QStringList titles;
     for (QAction* top : f.menuBar()->actions()) titles << top->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&View", "Byte width", "Options", "&About"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&View", "Options", "&About"}));
+    // Byte width is a submenu of View, after the view options.
+    QMenu* view = f.menuBar()->actions()[1]->menu();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->actions().last()->menu(), nullptr);
+    EXPECT_EQ(view->actions().last()->menu()->title(), "Byte width");
 
     for (const auto& e : kMenu) {
         SCOPED_TRACE(e.name);
@@ -487,12 +498,12 @@ TEST_F(Startup, ShortcutHookSeesEachKeyPressOnce) {
     const Case cases[] = {
         {"Down", Qt::Key_Down, Qt::NoModifier, {vk::Down}},
         {"A", Qt::Key_A, Qt::NoModifier, {Qt::Key_A}},
-        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, {Qt::Key_Control, Qt::Key_W}},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, {vk::Control, Qt::Key_W}},
         {"Tab", Qt::Key_Tab, Qt::NoModifier, {vk::Tab}},
-        {"Shift+Tab", Qt::Key_Tab, Qt::ShiftModifier, {Qt::Key_Shift, vk::Tab}},
+        {"Shift+Tab", Qt::Key_Tab, Qt::ShiftModifier, {vk::Shift, vk::Tab}},
         {"Return", Qt::Key_Return, Qt::NoModifier, {vk::Return}},
-        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {Qt::Key_Control, Qt::Key_D}},
-        {"Ctrl+D again", Qt::Key_D, Qt::ControlModifier, {Qt::Key_Control, Qt::Key_D}},
+        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {vk::Control, Qt::Key_D}},
+        {"Ctrl+D again", Qt::Key_D, Qt::ControlModifier, {vk::Control, Qt::Key_D}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
