@@ -3,7 +3,10 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <dlfcn.h>
+
 #include <csignal>
+#include <thread>
 
 #include "app/MainWindow.h"
 
@@ -38,7 +41,14 @@ int main(int argc, char* argv[]) {
     // The arguments as given: Qt removes what it takes for its own options.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    // Reading the font configuration is the slowest part of starting; it runs while the
+    // application connects to the display, and is done before the first font is used.
+    std::thread fontWarmUp([] {
+        using Init = int (*)();
+        if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
+    });
     TQtApplication qtApp(argc, argv);
+    fontWarmUp.join();
     QApplication::setApplicationName("Tessarin");
 #ifdef TESSARIN_FIRST_PAINT_PROBE
     InstallFirstPaintProbe("ClientArea");
