@@ -91,8 +91,18 @@ def check_empty_window(session, args, what):
     session.quit(app, window)
 
 
+def check_name_like_a_qt_option(session):
+    # Qt takes "-reverse" for one of its own options; to us it is the first argument.
+    (session.tmp / "-reverse").write_bytes(bytes([0x80, 0x01]))
+    app = session.start("-reverse")
+    window = session.find_window(r"Tessarin.*")
+    session.wait_title(window, "Tessarin - -reverse")
+    session.quit(app, window)
+
+
 def test(session):
     check_file_window(session)
+    check_name_like_a_qt_option(session)
     check_empty_window(session, [], "no argument")
     check_empty_window(session, [session.tmp / "missing.bin"], "missing file")
     check_empty_window(session, [session.tmp], "a folder")
