@@ -11,11 +11,7 @@ namespace tessarin {
 namespace {
 QLabel* AddLabel(QDialog* box, const QString& text, QRect bounds, int pixelSize) {
     auto* label = new QLabel(text, box);
-    QFont font;
-    font.setFamilies({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
+    label->setFont(SansSerifFont(pixelSize));
     label->setAlignment(Qt::AlignCenter);
     label->setGeometry(bounds);
     return label;

@@ -15,11 +15,7 @@ std::vector<TFileFilter> OpenDialogFilters() {
 
 TForm1::TForm1(TApplication& app, const std::vector<std::string>& args, TSysCalls& sys) : TForm(app), sys_(sys) {
     setObjectName("Form1");
-    QFont font;
-    font.setFamilies({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    SetWindowFont(font);
+    SetWindowFont(SansSerifFont(11));
     CreateMenu();
     // About 243 pixels wide inside and 300 high below the menu bar until the first layout.
     SetClientWidth(243);

@@ -19,6 +19,14 @@ constexpr int kScrollBarWidth = 16;
 constexpr int kWheelNotch = 120;
 }  // namespace
 
+QFont SansSerifFont(int pixelSize) {
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 int VirtualKeyOf(int qtKey) {
     switch (qtKey) {
         case Qt::Key_Tab:

@@ -111,6 +111,10 @@ private:
     const QEvent* lastKeyPress_ = nullptr;
 };
 
+// The program's sans-serif face at a pixel height: "MS Sans Serif" where the system
+// has it, else a common sans-serif.
+QFont SansSerifFont(int pixelSize);
+
 // Translations shared with tests.
 int VirtualKeyOf(int qtKey);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);

@@ -13,9 +13,7 @@ TScrollBarView::TScrollBarView(TScrollBarModel& model, QWidget* parent)
     // Commands that set the value without an action ("Scroll here" in the context menu).
     connect(this, &QAbstractSlider::valueChanged, this, [this](int value) {
         if (following_ || value == model_.ThumbPosition()) return;
-        const auto drag = [this, value] { model_.DragThumbTo(value); };
-        if (Guard) Guard(drag);
-        else drag();
+        RunGuarded([this, value] { model_.DragThumbTo(value); });
         Follow();
     });
     Follow();
@@ -37,7 +35,7 @@ void TScrollBarView::Follow() {
 
 void TScrollBarView::OnAction(int action) {
     using G = TScrollBarModel::Gesture;
-    const auto apply = [this, action] {
+    RunGuarded([this, action] {
         switch (action) {
         case SliderSingleStepAdd: model_.Apply(G::LineDown); break;
         case SliderSingleStepSub: model_.Apply(G::LineUp); break;
@@ -48,9 +46,7 @@ void TScrollBarView::OnAction(int action) {
         case SliderMove: model_.DragThumbTo(sliderPosition()); break;
         default: break;
         }
-    };
-    if (Guard) Guard(apply);
-    else apply();
+    });
     // Qt applies the slider position after this signal: make it the model's.
     const QSignalBlocker block(this);
     setSliderPosition(model_.ThumbPosition());

@@ -21,6 +21,7 @@ protected:
 
 private:
     void OnAction(int action);
+    void RunGuarded(const std::function<void()>& fn) { Guard ? Guard(fn) : fn(); }
     TScrollBarModel& model_;
     bool following_ = false;
 };

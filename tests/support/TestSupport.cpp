@@ -4,6 +4,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -106,9 +108,9 @@ void WindowFixture::TearDown() {
     }
 }
 
-TForm1& WindowFixture::Start(const std::vector<std::string>& args) {
+TForm1& WindowFixture::Start(const std::vector<std::string>& args, TSysCalls& sys) {
     app.Title = "Tessarin";
-    form = std::make_unique<TForm1>(app, args);
+    form = std::make_unique<TForm1>(app, args, sys);
     app.MainForm = form.get();
     form->show();
     form->activateWindow();
@@ -168,9 +170,13 @@ void WindowFixture::Trigger(TMenuItem* item) {
     Settle();
 }
 
-}  // namespace tessarin::test
+void WindowFixture::SetByteWidth(int columns) {
+    TMenuItem* item = form->FindComponent("N" + std::to_string(columns));
+    ASSERT_NE(item, nullptr);
+    Trigger(item);
+    ASSERT_EQ(form->State.ByteWidth, columns);
+}
 
-namespace tessarin::test {
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held,
                Qt::KeyboardModifiers modifiers) {
@@ -179,31 +185,62 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton b
     QApplication::sendEvent(target, &event);
 }
 
-}  // namespace tessarin::test
 
-#include <QWheelEvent>
-#include <algorithm>
+namespace {
 
-namespace tessarin::test {
+// The colour the state says a cell shows, worked out here rather than asked of the
+// program's own mapping: display position p, cell i, screen row r.
+class ExpectedCells {
+public:
+    ExpectedCells(TForm1& form, const std::vector<uint8_t>& bytes)
+        : s_(form.State),
+          bytes_(bytes),
+          ascend_(form.Ascend1->Checked()),
+          mirror_(form.Mirror1->Checked()),
+          playfield_(form.Playfield1->Checked()),
+          set_(form.Canvas().Rgb(form.Invert1->Checked() ? TColor::clWindow : TColor::clWindowText)),
+          clear_(form.Canvas().Rgb(form.Invert1->Checked() ? TColor::clWindowText : TColor::clWindow)) {}
+
+    int Column(int p) const { return mirror_ ? s_.ByteWidth - 1 - p : p; }
+    int64_t Address(int p, int r) const {
+        const int64_t n = s_.FileSize, offset = s_.ColumnOffsets[Column(p)];
+        const int64_t a = ascend_ ? offset + r : n - 1 - offset - r;
+        return ((a % n) + n) % n;
+    }
+    QRgb Colour(int p, int i, int r) const {
+        const int c = Column(p);
+        const bool reversed = mirror_ != (playfield_ && c != 1 && c != 4);
+        const uint8_t mask = reversed ? uint8_t(1u << i) : uint8_t(0x80u >> i);
+        return (bytes_[size_t(Address(p, r))] & mask) ? set_ : clear_;
+    }
+
+private:
+    const TViewerState& s_;
+    const std::vector<uint8_t>& bytes_;
+    bool ascend_, mirror_, playfield_;
+    QRgb set_, clear_;
+};
+
+::testing::AssertionResult SizesMatch(const TViewerState& s, const std::vector<uint8_t>& bytes) {
+    if (s.FileSize <= 0 || size_t(s.FileSize) != bytes.size())
+        return ::testing::AssertionFailure() << "file size " << s.FileSize << ", expected bytes " << bytes.size();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
 
 ::testing::AssertionResult GridShowsBytes(TForm1& form, const std::vector<uint8_t>& bytes) {
     const auto& s = form.State;
     const QImage& image = form.Canvas().Image();
-    if (s.FileSize <= 0 || size_t(s.FileSize) != bytes.size())
-        return ::testing::AssertionFailure() << "file size " << s.FileSize << ", expected bytes " << bytes.size();
-    const bool ascend = form.Ascend1->Checked(), mirror = form.Mirror1->Checked();
-    const bool invert = form.Invert1->Checked(), playfield = form.Playfield1->Checked();
-    const QRgb set = form.Canvas().Rgb(invert ? TColor::clWindow : TColor::clWindowText);
-    const QRgb clear = form.Canvas().Rgb(invert ? TColor::clWindowText : TColor::clWindow);
+    if (auto sizes = SizesMatch(s, bytes); !sizes) return sizes;
+    const ExpectedCells cells(form, bytes);
+    const bool mirror = form.Mirror1->Checked();
     const int framed = mirror ? s.ByteWidth - 1 - s.CurrentColumn : s.CurrentColumn;  // 0: no frame
-    const int64_t n = s.FileSize;
     const int rows = form.ClientHeight() / s.RowHeight;
     for (int r = 0; r <= rows; ++r) {
         for (int p = 0; p < s.ByteWidth; ++p) {
-            const int c = mirror ? s.ByteWidth - 1 - p : p;
-            const int64_t a = ascend ? int64_t(s.ColumnOffsets[c]) + r : n - 1 - int64_t(s.ColumnOffsets[c]) - r;
-            const int64_t address = ((a % n) + n) % n;
-            const bool reversed = mirror != (playfield && c != 1 && c != 4);
+            const int c = cells.Column(p);
+            const int64_t address = cells.Address(p, r);
             for (int i = 0; i < 8; ++i) {
                 const int left = s.OffsetWidth + (8 * p + i) * (s.CellWidth + 1) + 1;
                 const int top = r * s.RowHeight + 1;
@@ -212,8 +249,7 @@ namespace tessarin::test {
                 int y = std::min(top + s.RowHeight / 2, image.height() - 1);
                 if (underFrame && y == image.height() - 1) y = top;  // the frame's bottom line
                 if (y < top || y >= image.height() || (underFrame && y == image.height() - 1)) continue;
-                const uint8_t mask = reversed ? uint8_t(1u << i) : uint8_t(0x80u >> i);
-                const QRgb expected = (bytes[size_t(address)] & mask) ? set : clear;
+                const QRgb expected = cells.Colour(p, i, r);
                 const QRgb actual = image.pixel(x, y);
                 if (actual != expected)
                     return ::testing::AssertionFailure()
@@ -267,19 +303,13 @@ bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
     return event.isAccepted();
 }
 
-}  // namespace tessarin::test
-
-namespace tessarin::test {
 
 ::testing::AssertionResult CanvasShowsGrid(TForm1& form, const std::vector<uint8_t>& bytes) {
     const auto& s = form.State;
     const QImage& image = form.Canvas().Image();
-    if (s.FileSize <= 0 || size_t(s.FileSize) != bytes.size())
-        return ::testing::AssertionFailure() << "file size " << s.FileSize << ", expected bytes " << bytes.size();
-    const bool ascend = form.Ascend1->Checked(), mirror = form.Mirror1->Checked();
-    const bool invert = form.Invert1->Checked(), playfield = form.Playfield1->Checked();
-    const QRgb set = form.Canvas().Rgb(invert ? TColor::clWindow : TColor::clWindowText);
-    const QRgb clear = form.Canvas().Rgb(invert ? TColor::clWindowText : TColor::clWindow);
+    if (auto sizes = SizesMatch(s, bytes); !sizes) return sizes;
+    const ExpectedCells cells(form, bytes);
+    const bool mirror = form.Mirror1->Checked();
     const QRgb face = form.Canvas().Rgb(TColor::clBtnFace), label = form.Canvas().Rgb(TColor::clInfoBk);
     const QRgb red = qRgb(255, 0, 0);
     const int width = image.width(), height = image.height();
@@ -287,7 +317,6 @@ namespace tessarin::test {
     const int gridRight = s.OffsetWidth + 8 * s.ByteWidth * pitch;  // the last vertical line
     const int framed = mirror ? s.ByteWidth - 1 - s.CurrentColumn : s.CurrentColumn;  // 0: no frame
     const int frameLeft = s.OffsetWidth + framed * 8 * pitch, frameRight = frameLeft + 8 * s.CellWidth + 9;
-    const int64_t n = s.FileSize;
     if (width != form.ClientWidth() || height != form.ClientHeight())
         return ::testing::AssertionFailure() << "canvas " << width << "x" << height << ", client "
                                              << form.ClientWidth() << "x" << form.ClientHeight();
@@ -316,14 +345,8 @@ namespace tessarin::test {
                 expected = face;
                 what = "grid line";
             } else {
-                const int k = (x - s.OffsetWidth) / pitch, r = y / rowHeight;
-                const int p = k / 8, i = k % 8;
-                const int c = mirror ? s.ByteWidth - 1 - p : p;
-                const int64_t a = ascend ? int64_t(s.ColumnOffsets[c]) + r : n - 1 - int64_t(s.ColumnOffsets[c]) - r;
-                const int64_t address = ((a % n) + n) % n;
-                const bool reversed = mirror != (playfield && c != 1 && c != 4);
-                const uint8_t mask = reversed ? uint8_t(1u << i) : uint8_t(0x80u >> i);
-                expected = (bytes[size_t(address)] & mask) ? set : clear;
+                const int k = (x - s.OffsetWidth) / pitch;
+                expected = cells.Colour(k / 8, k % 8, y / rowHeight);
                 what = "cell";
             }
             const QRgb actual = image.pixel(x, y);

@@ -3,7 +3,10 @@
 // temporary files, and a fixture that builds the main window.
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QImage>
+#include <QPoint>
+#include <QWidget>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -65,7 +68,7 @@ protected:
     void TearDown() override;
 
     // Creates the window with the given command-line arguments and shows it.
-    TForm1& Start(const std::vector<std::string>& args = {});
+    TForm1& Start(const std::vector<std::string>& args = {}, TSysCalls& sys = DefaultSysCalls());
     // Starts with a file of these bytes loaded.
     TForm1& StartWith(const std::vector<uint8_t>& bytes, const std::string& name = "file.bin");
     // Sizes the client area (below the menu bar) to this height; runs the resize events.
@@ -84,6 +87,7 @@ protected:
     void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Click(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Trigger(TMenuItem* item);  // as a click on the menu item
+    void SetByteWidth(int columns);  // through the menu item N1..N6
 
     FakeDialogs dialogs;
     TApplication app{dialogs};
@@ -91,24 +95,12 @@ protected:
     TempDir dir;
 };
 
-}  // namespace tessarin::test
-
-#include <QEvent>
-#include <QPoint>
-
-namespace tessarin::test {
 
 // Sends one mouse event straight to a widget at a point in its own coordinates:
 // a press, a move with `held` buttons down, a release or a double click.
 void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-}  // namespace tessarin::test
-
-#include <QImage>
-#include <QWidget>
-
-namespace tessarin::test {
 
 // Whether every cell on the canvas, the row drawn below the page included, shows the
 // bit of `bytes` that the column offsets and the view options put there, in the set
@@ -126,9 +118,6 @@ int CountPixels(TForm1& form, QRgb colour);
 bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                QWidget* target = nullptr);
 
-}  // namespace tessarin::test
-
-namespace tessarin::test {
 
 // Whether the whole canvas is the grid the state describes, pixel for pixel: grid lines
 // and the margin right of the grid in the window colour, every cell in the set or clear

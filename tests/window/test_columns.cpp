@@ -14,13 +14,6 @@ namespace {
 
 class Columns : public WindowFixture {
 protected:
-    void SetWidth(int n) {
-        TMenuItem* item = form->FindComponent("N" + std::to_string(n));
-        ASSERT_NE(item, nullptr);
-        Trigger(item);
-        ASSERT_EQ(form->State.ByteWidth, n);
-    }
-
     // Screen position of a column, worked out here rather than asked of the program.
     int DisplayPosition(int column) const {
         return form->Mirror1->Checked() ? form->State.ByteWidth - 1 - column : column;
@@ -109,7 +102,7 @@ class ColumnKeys : public Columns, public ::testing::WithParamInterface<KeyCase>
 TEST_P(ColumnKeys, MoveOnePlaceOnScreenWithAndWithoutMirror) {
     const KeyCase& c = GetParam();
     auto& f = StartWith(Pattern(1000, 3));
-    SetWidth(4);
+    SetByteWidth(4);
     f.State.ColumnOffsets = {11, 22, 33, 44, 0, 0};
     for (const bool mirror : {false, true}) {
         SCOPED_TRACE(mirror ? "Mirror" : "no Mirror");
@@ -160,7 +153,7 @@ TEST_F(Columns, SelectionWrapsAroundAtTheEdgesOfTheScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "width " << c.byteWidth << (c.mirror ? " mirrored" : "") << " from "
                                         << c.start << " key " << std::hex << c.key);
-        SetWidth(c.byteWidth);
+        SetByteWidth(c.byteWidth);
         if (f.Mirror1->Checked() != c.mirror) PressKey(Qt::Key_M, Qt::ControlModifier);
         MakeCurrent(c.start);
         PressKey(c.key, c.modifiers);
@@ -173,7 +166,7 @@ TEST_F(Columns, KeysWorkWithNoFileLoaded) {
     // Scroll a file first, then open an empty one: the scroll position stays behind
     // on a disabled bar while every offset is back at 0.
     auto& f = StartWith(Pattern(1000, 5));
-    SetWidth(3);
+    SetByteWidth(3);
     for (int i = 0; i < 5; ++i) PressKey(Qt::Key_Down);
     ASSERT_EQ(f.ScrollBar().Position(), 5);
     dialogs.OpenAnswers.push_back(dir.Write("empty.bin", std::vector<uint8_t>{}));
@@ -226,7 +219,7 @@ TEST_F(Columns, KeysWorkInAWindowThatNeverHadAFile) {
 // window may take Tab or Enter away from the column selection.
 TEST_F(Columns, TabAndEnterKeepTheFocusAndBeatEveryShortcut) {
     auto& f = StartWith(Pattern(300, 6));
-    SetWidth(3);
+    SetByteWidth(3);
     auto* other = new QLineEdit(&f);  // another widget that would take the focus
     other->setGeometry(0, 0, 10, 10);
     other->setFocusPolicy(Qt::StrongFocus);
@@ -296,7 +289,7 @@ class LabelClicks : public Columns, public ::testing::WithParamInterface<LabelCa
 TEST_P(LabelClicks, APressSelectsANeighbourAndPaintsNothing) {
     const LabelCase& c = GetParam();
     auto& f = StartWith(Pattern(400, 7));
-    SetWidth(4);
+    SetByteWidth(4);
     const std::vector<uint8_t> before(f.State.FileBuffer.Data(), f.State.FileBuffer.Data() + 400);
     const int labelWidth = f.State.OffsetWidth;
     ASSERT_EQ(labelWidth, 30);
@@ -323,7 +316,7 @@ TEST_P(LabelClicks, APressSelectsANeighbourAndPaintsNothing) {
 TEST_P(LabelClicks, ADoubleClickMovesTwoPlaces) {
     const LabelCase& c = GetParam();
     auto& f = StartWith(Pattern(400, 8));
-    SetWidth(5);
+    SetByteWidth(5);
     MakeCurrent(2);
     PressOnLabel(QEvent::MouseButtonPress, c.button, c.modifiers);
     PressOnLabel(QEvent::MouseButtonRelease, c.button, c.modifiers);
@@ -339,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, LabelClicks, ::testing::ValuesIn(kLabelCases),
 
 TEST_F(Columns, LabelClicksFollowTheScreenOrderUnderMirror) {
     auto& f = StartWith(Pattern(400, 9));
-    SetWidth(3);
+    SetByteWidth(3);
     PressKey(Qt::Key_M, Qt::ControlModifier);
     MakeCurrent(1);  // the middle, in either order
     PressOnLabel(QEvent::MouseButtonPress, Qt::LeftButton, Qt::NoModifier);
@@ -365,7 +358,7 @@ TEST_F(Columns, SelectingAColumnShowsItsOffsetClampedAndMovesNoOffset) {
     };
     auto& f = StartWith(Pattern(1000, 10));
     SetClientHeight(240);  // 20 whole rows
-    SetWidth(3);
+    SetByteWidth(3);
     ASSERT_EQ(f.ScrollBar().Max(), 979);
     for (const auto& c : cases) {
         // The column reached by Tab from column 0 (not the lead) and by Tab from
@@ -416,7 +409,7 @@ TEST_F(Columns, TheOldFrameIsErasedWhenTheSelectionMoves) {
     for (const bool stretch : {false, true}) {
         SCOPED_TRACE(stretch ? "stretched" : "normal width");
         if (f.Stretch1->Checked() != stretch) PressKey(Qt::Key_T, Qt::ControlModifier);
-        SetWidth(3);
+        SetByteWidth(3);
         MakeCurrent(0);
         ASSERT_TRUE(RedPixels().empty());
         for (const auto& step : steps) {
@@ -443,7 +436,7 @@ TEST_F(Columns, TheOldFrameIsErasedWhenTheSelectionMoves) {
 
 TEST_F(Columns, MirrorKeepsTheSelectionAtTheSameScreenPlace) {
     auto& f = StartWith(Pattern(800, 12));
-    SetWidth(4);
+    SetByteWidth(4);
     PressKey(Qt::Key_Tab);
     ASSERT_EQ(f.State.CurrentColumn, 1);
     const auto frame = RedPixels();
@@ -485,7 +478,7 @@ TEST_F(Columns, MirrorReversesColumnsAndBitsEvenWhenThePositionStaysPut) {
     };
     auto& f = StartWith(bytes);
     SetClientHeight(240);
-    SetWidth(4);
+    SetByteWidth(4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (f.Mirror1->Checked()) {
@@ -524,7 +517,7 @@ TEST_F(Columns, MirrorReversesColumnsAndBitsEvenWhenThePositionStaysPut) {
 TEST_F(Columns, MirrorTwiceGivesBackThePicture) {
     auto& f = StartWith(Pattern(700, 13));
     SetClientHeight(240);
-    SetWidth(5);
+    SetByteWidth(5);
     f.State.ColumnOffsets = {0, 50, 100, 150, 200, 0};
     f.Refresh();
     Settle();

@@ -7,13 +7,7 @@ namespace {
 
 class DeferredPaint : public WindowFixture {
 protected:
-    int RedPixels() {
-        int n = 0;
-        const QImage& image = form->Canvas().Image();
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(255, 0, 0);
-        return n;
-    }
+    int RedPixels() { return CountPixels(*form, qRgb(255, 0, 0)); }
 };
 
 TEST_F(DeferredPaint, FrameErasedRightAfterAPendingPaintUsesTheWindowColour) {

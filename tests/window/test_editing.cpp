@@ -10,13 +10,6 @@ namespace {
 
 class Editing : public WindowFixture {
 protected:
-    void SetWidth(int n) {
-        TMenuItem* item = form->FindComponent("N" + std::to_string(n));
-        ASSERT_NE(item, nullptr);
-        Trigger(item);
-        ASSERT_EQ(form->State.ByteWidth, n);
-    }
-
     QPoint Centre(int k, int row) const {
         const auto& s = form->State;
         const TRect r = CellRect(k, row, s.OffsetWidth, s.CellWidth, s.RowHeight);
@@ -231,7 +224,7 @@ TEST_F(Editing, HoldingThePointerInACellEditsItOnce) {
 TEST_F(Editing, DraggingOffTheGridChangesNothingUntilThePointerComesBack) {
     auto& f = StartWith(std::vector<uint8_t>(400, 0x00));
     SetClientHeight(240);
-    SetWidth(2);
+    SetByteWidth(2);
     const auto& s = f.State;
     const int gridRight = s.OffsetWidth + 2 * 8 * (s.CellWidth + 1);  // the last grid line
     const struct {
@@ -290,7 +283,7 @@ TEST_F(Editing, LessThanACellLeftOfTheGridStillPaintsTheFirstCell) {
         form.reset();
         auto& f = StartWith(std::vector<uint8_t>(100, 0x00));
         if (stretch) PressKey(Qt::Key_T, Qt::ControlModifier);
-        SetWidth(3);
+        SetByteWidth(3);
         const int ow = f.State.OffsetWidth, cw = f.State.CellWidth;
         ASSERT_EQ(cw, stretch ? 24 : 12);
         const struct {
@@ -349,7 +342,7 @@ TEST_P(ClickedBit, IsTheOneDrawnInTheCell) {
     constexpr int kSize = 300;
     auto& f = StartWith(Pattern(kSize, 21));
     SetClientHeight(240);
-    SetWidth(4);
+    SetByteWidth(4);
     if (g.mirror) PressKey(Qt::Key_M, Qt::ControlModifier);
     if (g.playfield) PressKey(Qt::Key_P, Qt::ControlModifier);
     if (g.stretch) PressKey(Qt::Key_T, Qt::ControlModifier);
@@ -411,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Options, ClickedBit, ::testing::ValuesIn(kGridCases),
 TEST_F(Editing, DescendCountsRowsDownFromTheLastByte) {
     auto& f = StartWith(std::vector<uint8_t>(100, 0x00));
     SetClientHeight(300);
-    SetWidth(2);
+    SetByteWidth(2);
     PressKey(Qt::Key_D, Qt::ControlModifier);
     PressKey(Qt::Key_Home);
     ASSERT_EQ(f.State.ColumnOffsets[0], 0);
@@ -434,7 +427,7 @@ TEST_F(Editing, DescendCountsRowsDownFromTheLastByte) {
 TEST_F(Editing, ColumnsScrolledApartEachEditTheirOwnBytes) {
     auto& f = StartWith(std::vector<uint8_t>(200, 0x00));
     SetClientHeight(240);
-    SetWidth(3);
+    SetByteWidth(3);
     PressKey(Qt::Key_Tab);  // column 1
     for (int i = 0; i < 5; ++i) PressKey(Qt::Key_Down);
     PressKey(Qt::Key_Tab);  // column 2

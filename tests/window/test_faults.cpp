@@ -46,11 +46,7 @@ class SaveFaults : public WindowFixture {
 protected:
     // Loads a file through `calls`, edits one bit, and saves.
     void EditAndSave(FailingCalls& calls, int failAt) {
-        app.Title = "Tessarin";
-        form = std::make_unique<TForm1>(app, std::vector<std::string>{path}, calls);
-        app.MainForm = form.get();
-        form->show();
-        Settle();
+        Start({path}, calls);
         Click(Qt::LeftButton, form->State.OffsetWidth + 2, 2);  // sets bit 0x80 of byte 0
         ASSERT_TRUE(form->State.Modified);
         calls.Calls = 0;

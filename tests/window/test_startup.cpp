@@ -204,16 +204,7 @@ void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.name; }
 
 class StartupLoadFailure : public WindowFixture, public ::testing::WithParamInterface<LoadFailure> {
 protected:
-    TForm1& StartWithCalls(const std::vector<std::string>& args) {
-        app.Title = "Tessarin";
-        form = std::make_unique<TForm1>(app, args, sys);
-        app.MainForm = form.get();
-        form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        Settle();
-        return *form;
-    }
+    TForm1& StartWithCalls(const std::vector<std::string>& args) { return Start(args, sys); }
     void Arm() {
         sys.failing = GetParam().at;
         sys.error = GetParam().error;
