@@ -1,0 +1,137 @@
+// Finding bytes: reading the pattern, the wrap round the end of the file, and a
+// seeded random comparison with a plain search written from the rule.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "navigation/ByteFind.h"
+
+namespace tessarin {
+namespace {
+
+TEST(ParseFindPattern, ReadsBytesAndWildcards) {
+    struct Case {
+        std::string text;
+        std::vector<uint8_t> bytes, masks;
+    };
+    const Case cases[] = {
+        {"3C 42 ?? 81", {0x3C, 0x42, 0x00, 0x81}, {0xFF, 0xFF, 0x00, 0xFF}},
+        {"3c42??81", {0x3C, 0x42, 0x00, 0x81}, {0xFF, 0xFF, 0x00, 0xFF}},
+        {"  ff\t00\n", {0xFF, 0x00}, {0xFF, 0xFF}},
+        {"??", {0x00}, {0x00}},
+        {"?? ?? 01", {0x00, 0x00, 0x01}, {0x00, 0x00, 0xFF}},
+    };
+    for (const Case& tc : cases) {
+        const TFindPattern p = ParseFindPattern(tc.text);
+        EXPECT_TRUE(p.Ok()) << tc.text << ": " << p.Error;
+        EXPECT_EQ(p.Bytes, tc.bytes) << tc.text;
+        EXPECT_EQ(p.Masks, tc.masks) << tc.text;
+    }
+}
+
+TEST(ParseFindPattern, RefusesWithAClearMessage) {
+    const std::string how = " Type two hexadecimal digits a byte, or ?? for any byte (for example 3C 42 ?? 81).";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "There are no bytes to find." + how},
+        {"   \n", "There are no bytes to find." + how},
+        {"3", "\"3\" is not whole bytes." + how},
+        {"3C 4", "\"4\" is not whole bytes." + how},
+        {"3C4", "\"3C4\" is not whole bytes." + how},
+        {"?", "\"?\" is not whole bytes." + how},
+        {"?3", "\"?3\" is not hexadecimal bytes." + how},
+        {"3?", "\"3?\" is not hexadecimal bytes." + how},
+        {"3G", "\"3G\" is not hexadecimal bytes." + how},
+        {"0x3C", "\"0x3C\" is not hexadecimal bytes." + how},
+        {"3C,42", "\"3C,42\" is not whole bytes." + how},
+    };
+    for (const auto& [text, error] : cases) {
+        const TFindPattern p = ParseFindPattern(text);
+        EXPECT_EQ(p.Error, error) << text;
+        EXPECT_TRUE(p.Bytes.empty() && p.Masks.empty()) << text;
+    }
+}
+
+TEST(FindNext, StartEndWrapAndNone) {
+    //                                0     1     2     3     4     5     6     7     8     9
+    const std::vector<uint8_t> file{0x3C, 0x42, 0x00, 0x00, 0x3C, 0x99, 0x42, 0x00, 0x3C, 0x42};
+    struct Case {
+        std::string name, pattern;
+        size_t startAfter;
+        std::optional<size_t> found;
+    };
+    const Case cases[] = {
+        {"at the start, from the end", "3C 42", 9, 0},
+        {"at the start, from past the end", "3C 42", 1000, 0},
+        {"at the end", "3C 42", 0, 8},
+        {"at the end, from just before", "3C 42", 7, 8},
+        {"across the wrap", "3C 42", 8, 0},
+        {"the only match is where we are", "00 00", 2, 2},
+        {"wildcard", "3C ?? 42", 0, 4},
+        {"wildcard across the wrap", "3C ?? 42", 4, 4},
+        {"wildcard first", "?? 42", 1, 5},
+        {"anchor on a later byte", "00 3C", 0, 3},
+        {"none", "42 3C", 3, std::nullopt},
+        {"no match runs over the end into the start", "42 3C 42", 0, std::nullopt},
+        {"all wildcards", "?? ??", 3, 4},
+        {"all wildcards at the end wrap", "?? ??", 8, 0},
+        {"the whole file", "3C 42 00 00 3C 99 42 00 3C 42", 5, 0},
+        {"longer than the file", "3C 42 00 00 3C 99 42 00 3C 42 00", 0, std::nullopt},
+    };
+    for (const Case& tc : cases) {
+        const TFindPattern p = ParseFindPattern(tc.pattern);
+        ASSERT_TRUE(p.Ok()) << tc.name;
+        EXPECT_EQ(FindNext(file.data(), file.size(), p, tc.startAfter), tc.found) << tc.name;
+    }
+    EXPECT_EQ(FindNext(file.data(), 0, ParseFindPattern("3C"), 0), std::nullopt);
+    EXPECT_EQ(FindNext(file.data(), file.size(), TFindPattern{}, 0), std::nullopt);
+}
+
+// The rule written plainly: try every place in the wrap order.
+std::optional<size_t> PlainFind(const std::vector<uint8_t>& file, const TFindPattern& p, size_t startAfter) {
+    const size_t n = file.size();
+    if (p.Size() == 0 || p.Size() > n) return std::nullopt;
+    const size_t begin = startAfter >= n ? 0 : startAfter + 1;
+    for (size_t step = 0; step < n; ++step) {
+        const size_t at = (begin + step) % n;
+        if (at + p.Size() > n) continue;
+        bool match = true;
+        for (size_t i = 0; i < p.Size() && match; ++i) match = p.Masks[i] == 0 || file[at + i] == p.Bytes[i];
+        if (match) return at;
+    }
+    return std::nullopt;
+}
+
+TEST(FindNext, AgreesWithAPlainSearchOnRandomFiles) {
+    uint64_t seed = std::random_device{}();
+    if (const char* env = std::getenv("TESSARIN_FUZZ_SEED")) seed = std::strtoull(env, nullptr, 0);
+    std::mt19937_64 rng(seed);
+    int found = 0;
+    for (int n = 0; n < 20000; ++n) {
+        // Few distinct byte values, so that matches and near misses are common.
+        std::vector<uint8_t> file(1 + rng() % 40);
+        const uint8_t alphabet[] = {0x00, 0xFF, 0x3C, 0x42};
+        for (uint8_t& b : file) b = alphabet[rng() % 4];
+        TFindPattern p;
+        const size_t length = 1 + rng() % 4;
+        for (size_t i = 0; i < length; ++i) {
+            const bool wild = rng() % 4 == 0;
+            p.Bytes.push_back(wild ? 0 : alphabet[rng() % 4]);
+            p.Masks.push_back(wild ? 0x00 : 0xFF);
+        }
+        const size_t startAfter = rng() % (file.size() + 2);
+        const auto expected = PlainFind(file, p, startAfter);
+        ASSERT_EQ(FindNext(file.data(), file.size(), p, startAfter), expected)
+            << "iteration " << n << ", seed " << seed << " (TESSARIN_FUZZ_SEED)";
+        found += expected.has_value();
+    }
+    EXPECT_GT(found, 2000);
+    EXPECT_LT(found, 18000);
+}
+
+}  // namespace
+}  // namespace tessarin
