@@ -29,9 +29,12 @@ TFindPattern ParseFindPattern(const std::string& text);
 // startAfter >= size the search runs once over the whole file from 0. None for a
 // pattern that is empty, longer than the file, or not there.
 //
-// Speed: a memchr scan for the pattern's least common-looking fixed byte (a byte
-// other than 00 and FF where there is one), checking the rest where it hits; a
-// pattern of ?? only matches at once.
+// Speed: the pattern's two fixed bytes least common in a sample of the file are
+// compared 32 places at a time (AVX2), or, when the rarest one is rare enough or
+// the processor lacks AVX2, memchr scans for that one; the whole pattern is
+// checked only where they match. About 1.0-1.5 times one memchr over the same
+// bytes (bench_find). A pattern of ?? only matches at once. At worst, when every
+// fixed byte is everywhere, the time is the file's size times the pattern's length.
 std::optional<size_t> FindNext(const uint8_t* data, size_t size, const TFindPattern& pattern, size_t startAfter);
 
 }  // namespace tessarin

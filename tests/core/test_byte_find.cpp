@@ -113,7 +113,7 @@ TEST(FindNext, AgreesWithAPlainSearchOnRandomFiles) {
     int found = 0;
     for (int n = 0; n < 20000; ++n) {
         // Few distinct byte values, so that matches and near misses are common.
-        std::vector<uint8_t> file(1 + rng() % 40);
+        std::vector<uint8_t> file(1 + rng() % (n % 4 == 0 ? 300 : 40));
         const uint8_t alphabet[] = {0x00, 0xFF, 0x3C, 0x42};
         for (uint8_t& b : file) b = alphabet[rng() % 4];
         TFindPattern p;
