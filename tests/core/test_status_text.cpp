@@ -1,0 +1,56 @@
+// The status bar's text for pointers on cells and off the grid, small and large
+// files, offsets outside the file, and the optional stride and zoom.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "view/StatusText.h"
+
+namespace tessarin {
+namespace {
+
+TEST(StatusText, TableOfStates) {
+    struct Case {
+        std::string name;
+        TStatusValues values;
+        std::string text;
+    };
+    TStatusValues onCell;
+    onCell.FileSize = 4096;
+    onCell.Modified = true;
+    onCell.Pointer = TStatusCell{0x1234 % 4096, 7, 0x3C, 1};
+    onCell.CurrentColumn = 0;
+    onCell.ColumnOffsets = {0x0000, 0x0010, 0x0020};
+
+    TStatusValues offGrid = onCell;
+    offGrid.Pointer.reset();
+    offGrid.Modified = false;
+
+    TStatusValues large;
+    large.FileSize = 0x10000;
+    large.Pointer = TStatusCell{0xFFFF, 0, 0x81, 5};
+    large.CurrentColumn = 5;
+    large.ColumnOffsets = {-1, 0x10000, 3 * 0x10000 + 2, 7, 8, 9};
+    large.RowStride = 2;
+    large.ZoomPercent = 50;
+
+    TStatusValues tiny;
+    tiny.FileSize = 1;
+    tiny.ColumnOffsets = {-5};
+
+    const Case cases[] = {
+        {"on a cell", onCell,
+         "Address 0x0234 \u00B7 bit 7 \u00B7 0x3C %00111100 \u00B7 column 2 | current column 1 \u00B7 offsets 0000 0010 "
+         "0020 | 4096 bytes | Modified"},
+        {"off the grid", offGrid, "current column 1 \u00B7 offsets 0000 0010 0020 | 4096 bytes"},
+        {"large file, offsets outside it, stride and zoom", large,
+         "Address 0x0000FFFF \u00B7 bit 0 \u00B7 0x81 %10000001 \u00B7 column 6 | current column 6 \u00B7 offsets "
+         "0000FFFF 00000000 00000002 00000007 00000008 00000009 \u00B7 stride 2 \u00B7 zoom 50% | 65536 bytes"},
+        {"one byte, one column", tiny, "current column 1 \u00B7 offset 0000 | 1 byte"},
+        {"no file", TStatusValues{}, "No file loaded"},
+    };
+    for (const Case& tc : cases) EXPECT_EQ(StatusText(tc.values), tc.text) << tc.name;
+}
+
+}  // namespace
+}  // namespace tessarin

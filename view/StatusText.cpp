@@ -1,0 +1,47 @@
+#include "view/StatusText.h"
+
+#include <cstdio>
+
+namespace tessarin {
+
+namespace {
+
+constexpr const char* kDot = " \u00B7 ";
+constexpr const char* kBar = " | ";
+
+// 2, 4 or 8 upper-case hexadecimal digits.
+std::string Hex(int64_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+std::string StatusText(const TStatusValues& values) {
+    if (values.FileSize <= 0) return "No file loaded";
+    const int digits = values.FileSize >= 0x10000 ? 8 : 4;
+    std::string text;
+    if (values.Pointer) {
+        const TStatusCell& cell = *values.Pointer;
+        text += "Address 0x" + Hex(cell.Address, digits) + kDot + "bit " + std::to_string(cell.Bit) + kDot + "0x" +
+                Hex(cell.Value, 2) + " %";
+        for (int bit = 7; bit >= 0; --bit) text += (cell.Value >> bit) & 1 ? '1' : '0';
+        text += std::string(kDot) + "column " + std::to_string(cell.Column + 1) + kBar;
+    }
+    text += "current column " + std::to_string(values.CurrentColumn + 1);
+    if (!values.ColumnOffsets.empty()) {
+        text += std::string(kDot) + (values.ColumnOffsets.size() == 1 ? "offset" : "offsets");
+        for (const int64_t offset : values.ColumnOffsets) {
+            text += ' ';
+            text += Hex((offset % values.FileSize + values.FileSize) % values.FileSize, digits);
+        }
+    }
+    if (values.RowStride) text += std::string(kDot) + "stride " + std::to_string(*values.RowStride);
+    if (values.ZoomPercent) text += std::string(kDot) + "zoom " + std::to_string(*values.ZoomPercent) + "%";
+    text += kBar + std::to_string(values.FileSize) + (values.FileSize == 1 ? " byte" : " bytes");
+    if (values.Modified) text += std::string(kBar) + "Modified";
+    return text;
+}
+
+}  // namespace tessarin

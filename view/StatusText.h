@@ -1,0 +1,40 @@
+#pragma once
+// The status bar's text, from plain values: what is under the pointer, where the
+// columns stand, and the file. A pure function, so every case is a table row.
+//
+//   Address 0x1234 · bit 7 · 0x3C %00111100 · column 2 | current column 1 · offsets 0000 0010 0020 | 4096 bytes | Modified
+//
+// Addresses and offsets have 4 hexadecimal digits while the file is under 64 KiB
+// and 8 from there on, like the row labels. Column numbers count from 1 for the
+// user (the values passed are the program's, counting from 0). The text is UTF-8
+// (the separator is U+00B7).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessarin {
+
+// The cell under the pointer.
+struct TStatusCell {
+    int64_t Address = 0;  // the byte shown in the cell
+    int Bit = 7;          // 7 is the most significant bit, 0 the least
+    uint8_t Value = 0;    // the byte's value
+    int Column = 0;       // the column (not display position), from 0
+};
+
+struct TStatusValues {
+    int64_t FileSize = 0;  // 0: no file loaded, and the text says only that
+    bool Modified = false;
+    std::optional<TStatusCell> Pointer;  // empty when the pointer is not on a cell
+    int CurrentColumn = 0;
+    // The offsets of the shown columns, column 0 first. Offsets can lie outside
+    // the file; each is shown as the address it stands for, reduced into the file.
+    std::vector<int64_t> ColumnOffsets;
+    std::optional<int> RowStride;    // shown when given
+    std::optional<int> ZoomPercent;  // shown when given
+};
+
+std::string StatusText(const TStatusValues& values);
+
+}  // namespace tessarin
