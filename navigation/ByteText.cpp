@@ -143,7 +143,7 @@ TParsedBytes ParseBytes(const std::string& text) {
     std::string error;
 
     const size_t n = text.size();
-    size_t pos = 0;
+    size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a UTF-8 byte order mark
     while (pos <= n) {
         const char ch = pos < n ? text[pos] : '\n';
         if (ch == '\n') {

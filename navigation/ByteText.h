@@ -18,7 +18,7 @@
 // separated by spaces, line breaks or commas (trailing commas are fine; two commas
 // in a row are not). Skipped: C comments /* ... */ and // ...; an assembler
 // directive .byte, .db, dc.b or !byte (any case) at the start of a line, with `;`
-// comments after it; lines that begin with `;`.
+// comments after it; lines that begin with `;`; a UTF-8 byte order mark.
 //
 // Rule for mixed forms: a value with a prefix says its own base, so prefixed values
 // mix freely. Bare pairs are read only in a text of bare pairs separated by spaces

@@ -55,6 +55,7 @@ TEST(ByteTextParse, AcceptedTexts) {
         {"; sprite\n  .byte $3C, $42\n  dc.b $81\n  !byte %1\n  .db 0x7E", {0x3C, 0x42, 0x81, 0x01, 0x7E}},
         {"0x3C\n, 0x42", {0x3C, 0x42}},
         {"00 FF", {0x00, 0xFF}},
+        {"\xEF\xBB\xBF$01", {0x01}},
     };
     for (const Case& tc : cases) {
         const TParsedBytes parsed = ParseBytes(tc.text);
