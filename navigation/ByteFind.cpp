@@ -51,7 +51,9 @@ TAnchors ChooseAnchors(const uint8_t* data, size_t size, const TFindPattern& pat
     }
     const size_t sampled = std::min(size, kChunk * kChunks);
     TAnchors anchors;
-    const auto rarer = [&](size_t i, long than) { return than < 0 || counts[pattern.Bytes[i]] < counts[pattern.Bytes[size_t(than)]]; };
+    const auto rarer = [&](size_t i, long than) {
+        return than < 0 || counts[pattern.Bytes[i]] < counts[pattern.Bytes[size_t(than)]];
+    };
     for (size_t i = 0; i < pattern.Size(); ++i) {
         if (pattern.Masks[i] == 0) continue;
         if (rarer(i, anchors.First)) {
@@ -68,7 +70,7 @@ TAnchors ChooseAnchors(const uint8_t* data, size_t size, const TFindPattern& pat
 bool MatchesAt(const uint8_t* at, const TFindPattern& pattern, bool anyWild) {
     if (!anyWild) return std::memcmp(at, pattern.Bytes.data(), pattern.Size()) == 0;
     for (size_t i = 0; i < pattern.Size(); ++i) {
-        if ((at[i] & pattern.Masks[i]) != pattern.Bytes[i]) return false;
+        if (((at[i] ^ pattern.Bytes[i]) & pattern.Masks[i]) != 0) return false;
     }
     return true;
 }
@@ -108,7 +110,8 @@ __attribute__((target("avx2"))) std::optional<size_t> ScanTwoBytesAvx2(const TSe
     for (; p <= last && last - p >= 31; p += 32) {  // places p..p+31 all <= last
         const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.Data + p + a1));
         const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.Data + p + a2));
-        auto hits = uint32_t(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(x1, byte1), _mm256_cmpeq_epi8(x2, byte2))));
+        const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(x1, byte1), _mm256_cmpeq_epi8(x2, byte2));
+        auto hits = uint32_t(_mm256_movemask_epi8(both));
         while (hits != 0) {
             const size_t candidate = p + size_t(__builtin_ctz(hits));
             if (MatchesAt(s.Data + candidate, s.Pattern, s.AnyWild)) return candidate;

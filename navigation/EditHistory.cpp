@@ -72,7 +72,10 @@ bool TEditHistory::EndStep() {
 // left out.
 void TEditHistory::BuildByteStep(TStep& step) {
     const auto byAddress = [](const TRecord& a, const TRecord& b) { return a.Address < b.Address; };
-    if (!std::is_sorted(records_.begin(), records_.end(), byAddress)) std::stable_sort(records_.begin(), records_.end(), byAddress);
+    // Stable, so that records of one address stay in the order they were made.
+    if (!std::is_sorted(records_.begin(), records_.end(), byAddress)) {
+        std::stable_sort(records_.begin(), records_.end(), byAddress);
+    }
     size_t changed = 0;
     for (size_t i = 0; i < records_.size();) {
         size_t j = i;
