@@ -5,11 +5,25 @@
 
 namespace tessarin {
 
-void TForm1::SaveFile() {
-    if (State.FileSize == 0) return;
+bool TForm1::SaveFile() {
+    if (State.FileSize == 0) return true;
+    // Another program changed or replaced the file since it was read: its work would
+    // be overwritten, so ask first.
+    if (ChangedOnDisk(sys_, DocumentFileName, DocumentStamp)) {
+        TMessageBoxRequest box;
+        box.Text = DocumentFileName + " has changed on disk since it was opened. Save anyway?";
+        box.Caption = "Tessarin";
+        box.Buttons = TMsgButtons::YesNo;
+        box.Icon = TMsgIcon::Warning;
+        box.DefaultButton = TMsgResult::No;
+        if (Application().Dialogs().MessageBox(this, box) != TMsgResult::Yes) return false;
+    }
     const TBusyCursor busy{size_t(State.FileSize)};
-    WriteWholeFile(sys_, DocumentFileName, State.FileBuffer.Data(), size_t(State.FileSize));
+    WriteWholeFile(sys_, DocumentFileName, State.FileBuffer.Data(), size_t(State.FileSize), &DocumentStamp,
+                   &State.ChangedBlocks);
+    State.ChangedBlocks.Reset(size_t(State.FileSize));
     State.Modified = false;
+    return true;
 }
 
 bool TForm1::QuerySaveChanges() {
@@ -21,7 +35,8 @@ bool TForm1::QuerySaveChanges() {
     box.Icon = TMsgIcon::Warning;
     box.DefaultButton = TMsgResult::Yes;
     const TMsgResult answer = Application().Dialogs().MessageBox(this, box);
-    if (answer == TMsgResult::Yes) SaveFile();
+    // Not saving over a file changed on disk stops the command like a failed save.
+    if (answer == TMsgResult::Yes) return !SaveFile();
     return answer == TMsgResult::Cancel;
 }
 
@@ -58,6 +73,8 @@ void TForm1::Saveas1Click(TMenuItem&) {
     request.FileName = DocumentFileName;
     const auto chosen = Application().Dialogs().SaveFile(this, request);
     if (!chosen) return;
+    // Another name is another file: nothing is known about what it holds.
+    if (*chosen != DocumentFileName) DocumentStamp = {};
     DocumentFileName = *chosen;
     SaveFile();
 }

@@ -35,6 +35,8 @@ void TForm1::CreateMenu() {
     QMenu* file = AddMenu("&File");
     Open2 = &AddItem(file, "Open2", "&Open", QKeySequence(Qt::CTRL | Qt::Key_O));
     Save1 = &AddItem(file, "Save1", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    // Holding Ctrl+S down must not queue one whole save after another.
+    Save1->Action()->setAutoRepeat(false);
     Saveas1 = &AddItem(file, "Saveas1", "Save &as...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
     Exit1 = &AddItem(file, "Exit1", "E&xit", QKeySequence(Qt::ALT | Qt::Key_F4));
     Open2->OnClick = [this](TMenuItem& s) { Open2Click(s); };
@@ -136,6 +138,7 @@ void TForm1::ClearFile() {
     State.FileBuffer.Release();
     State.FileSize = 0;
     State.Modified = false;
+    State.ChangedBlocks.Reset(0);
     SetCaption("Tessarin - No File Loaded");
     State.ColumnOffsets.fill(0);
     // No grid of a closed file stays on the screen.
@@ -145,6 +148,7 @@ void TForm1::ClearFile() {
 
 void TForm1::LoadFile() {
     ClearFile();
+    DocumentStamp = {};
     try {
         TFileReader file(sys_, DocumentFileName);
         const int64_t size = file.Size();
@@ -155,6 +159,8 @@ void TForm1::LoadFile() {
             file.ReadExact(State.FileBuffer.Data(), size_t(size));
         }
         file.Close();
+        DocumentStamp = file.Stamp();
+        State.ChangedBlocks.Reset(size_t(State.FileSize));
     } catch (...) {
         // A half-read image is of no use to anyone: give its memory back now.
         State.FileBuffer.Release();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileRoutines.h"
 #include "platform/Form.h"
 #include "platform/SysCalls.h"
 #include "view/CellMapping.h"
@@ -20,6 +21,8 @@ public:
     TViewerState State;
     // The document's file name, exactly as it came from the command line or a dialog.
     std::string DocumentFileName;
+    // The document's file as loaded or last saved, to notice changes made by others.
+    TFileStamp DocumentStamp;
 
     // Menu items, named as the menu shows them.
     TMenuItem *Open2, *Save1, *Saveas1, *Exit1;
@@ -36,7 +39,8 @@ public:
     void LoadFile();
 
     // app/FileCommands.cpp
-    void SaveFile();
+    // False when the user chose not to save over a file changed on disk.
+    bool SaveFile();
     bool QuerySaveChanges();
     void Open2Click(TMenuItem& sender);
     void Save1Click(TMenuItem& sender);

@@ -33,6 +33,7 @@ void TForm1::FormMouseMove(TShiftState, int x, int y) {
     else byte &= uint8_t(~mask);
     s.LastCellX = hit->K;
     s.LastRow = hit->Row;
+    s.ChangedBlocks.Mark(size_t(address));
     s.Modified = true;
     RepaintNow();
 }

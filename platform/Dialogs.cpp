@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QScreen>
@@ -66,9 +67,15 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const TFileDialogReques
         dialog.selectNameFilter(labels[request.FilterIndex]);
         applyFilter(labels[request.FilterIndex]);
     }
-    if (!request.FileName.empty()) dialog.selectFile(QFile::decodeName(request.FileName.c_str()));
+    const QString startName = QFile::decodeName(request.FileName.c_str());
+    if (!request.FileName.empty()) dialog.selectFile(startName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+    const QString chosen = dialog.selectedFiles().first();
+    // A name that is no valid UTF-8 cannot survive the round trip through text: the
+    // starting name, left as it was, is given back as the bytes it came as.
+    const bool lossy = QFile::encodeName(startName).toStdString() != request.FileName;
+    if (lossy && QFileInfo(chosen) == QFileInfo(startName)) return request.FileName;
+    return QFile::encodeName(chosen).toStdString();
 }
 
 }  // namespace
@@ -84,16 +91,17 @@ TMsgResult TQtDialogs::MessageBox(QWidget* owner, const TMessageBoxRequest& requ
         box.exec();
         return TMsgResult::Ok;
     }
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const bool cancel = request.Buttons == TMsgButtons::YesNoCancel;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | (cancel ? QMessageBox::Cancel : QMessageBox::NoButton));
     box.setDefaultButton(request.DefaultButton == TMsgResult::No       ? QMessageBox::No
                          : request.DefaultButton == TMsgResult::Cancel ? QMessageBox::Cancel
                                                                        : QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
+    box.setEscapeButton(cancel ? QMessageBox::Cancel : QMessageBox::No);
     box.exec();
     // Closing the box by its frame counts as Cancel, like Escape.
     const auto clicked = box.standardButton(box.clickedButton());
     if (clicked == QMessageBox::Yes) return TMsgResult::Yes;
-    if (clicked == QMessageBox::No) return TMsgResult::No;
+    if (clicked == QMessageBox::No || !cancel) return TMsgResult::No;
     return TMsgResult::Cancel;
 }
 

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace tessarin {
 
-enum class TMsgButtons { Ok, YesNoCancel };
+enum class TMsgButtons { Ok, YesNoCancel, YesNo };
 enum class TMsgIcon { Stop, Warning };
 enum class TMsgResult { Ok, Yes, No, Cancel };
 
@@ -37,7 +37,7 @@ struct TFileDialogRequest {
 class TDialogs {
 public:
     virtual ~TDialogs() = default;
-    // Closing the box or pressing Escape gives Cancel (or Ok for a box with OK only).
+    // Closing the box or pressing Escape gives Cancel (No for Yes and No, Ok for OK only).
     virtual TMsgResult MessageBox(QWidget* owner, const TMessageBoxRequest& request) = 0;
     // The chosen name exactly as typed or picked, or nothing when cancelled.
     virtual std::optional<std::string> OpenFile(QWidget* owner, const TFileDialogRequest& request) = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ByteBuffer.h"
+#include "platform/ChangedBlocks.h"
 
 namespace tessarin {
 
@@ -17,6 +18,7 @@ struct TViewerState {
     TByteBuffer FileBuffer;
     int32_t FileSize = 0;
     bool Modified = false;
+    TChangedBlocks ChangedBlocks;  // edited since loading or the last save
 
     // View settings.
     int ByteWidth = 1;      // 1..6 byte columns side by side

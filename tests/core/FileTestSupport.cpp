@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,35 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string AclXattr(mode_t mode, uid_t namedUser) {
+    // Little-endian: version 2, then {tag, permissions, id} per entry, sorted by tag.
+    std::string value;
+    auto put = [&value](uint32_t x, int bytes) {
+        for (int i = 0; i < bytes; ++i) value.push_back(char((x >> (8 * i)) & 0xFF));
+    };
+    put(2, 4);
+    const uint32_t none = 0xFFFFFFFF;
+    const struct {
+        uint16_t tag;
+        uint16_t perm;
+        uint32_t id;
+    } entries[] = {{0x01, uint16_t((mode >> 6) & 7), none}, {0x02, 6, namedUser},
+                   {0x04, uint16_t((mode >> 3) & 7), none}, {0x10, uint16_t((mode >> 3) & 7), none},
+                   {0x20, uint16_t(mode & 7), none}};
+    for (const auto& e : entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.id, 4);
+    }
+    return value;
+}
+
+std::string ReadXattr(const std::string& path, const char* name) {
+    char buffer[1024];
+    const ssize_t n = ::getxattr(path.c_str(), name, buffer, sizeof buffer);
+    return n < 0 ? std::string("(none)") : std::string(buffer, size_t(n));
+}
+
 std::vector<std::string> ListDir(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = ::opendir(dir.c_str());
@@ -151,11 +181,11 @@ gid_t NobodyGid() {
     return gr ? gr->gr_gid : gid_t(65534);
 }
 
-void BecomeNobody() {
-    const gid_t gid = NobodyGid();
-    const uid_t uid = NobodyUid();
+void BecomeNobody() { BecomeUser(NobodyUid(), NobodyGid()); }
+
+void BecomeUser(uid_t uid, gid_t gid) {
     if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
-        throw std::runtime_error(ErrnoText("cannot become nobody"));
+        throw std::runtime_error(ErrnoText("cannot become user " + std::to_string(uid)));
 }
 
 std::string RunInChild(const std::function<void()>& prepare, const std::function<void()>& body) {
@@ -262,6 +292,13 @@ std::string TempDirTest::MountTmpfs(const std::string& dir, const std::string& s
     if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
         return "cannot mount a tmpfs on " + dir + ": " + std::strerror(errno);
     mounts_.push_back(dir);
+    return {};
+}
+
+std::string TempDirTest::BindMount(const std::string& from, const std::string& onto) {
+    if (::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return "cannot bind-mount " + from + " on " + onto + ": " + std::strerror(errno);
+    mounts_.push_back(onto);
     return {};
 }
 

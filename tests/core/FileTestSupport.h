@@ -29,6 +29,14 @@ struct stat StatOf(const std::string& path);
 struct stat LstatOf(const std::string& path);
 bool Exists(const std::string& path);  // anything, dangling links included
 
+// A file's POSIX ACL is the extended attribute of this name.
+inline constexpr const char* kAclName = "system.posix_acl_access";
+// That attribute's value for an ACL with the owner, group and others of mode, a named
+// user with read and write, and the group bits as the mask.
+std::string AclXattr(mode_t mode, uid_t namedUser);
+// An extended attribute's value, or "(none)".
+std::string ReadXattr(const std::string& path, const char* name);
+
 // Names in a directory, hidden ones included, sorted.
 std::vector<std::string> ListDir(const std::string& dir);
 
@@ -60,6 +68,8 @@ gid_t NobodyGid();
 std::string RunInChild(const std::function<void()>& prepare, const std::function<void()>& body);
 // A `prepare` step that turns the child into the user nobody.
 void BecomeNobody();
+// The same for any user and group, also one with no name.
+void BecomeUser(uid_t uid, gid_t gid);
 
 // Runs fn; returns "OK" or the text of the EInOutError it threw.
 std::string Outcome(const std::function<void()>& fn);
@@ -83,6 +93,8 @@ protected:
     // Mounts a tmpfs of the given size on dir; returns the reason on failure.
     // Unmounted in TearDown.
     std::string MountTmpfs(const std::string& dir, const std::string& size);
+    // Mounts the file from over the file onto; returns the reason on failure.
+    std::string BindMount(const std::string& from, const std::string& onto);
 
     std::string dir_;
 

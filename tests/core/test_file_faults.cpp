@@ -1,7 +1,9 @@
 // Every system call that loading and saving make, failed one at a time: each run
 // makes exactly one call fail and checks the error text, that no descriptor
 // leaks, that no temporary file is left, and what the file on disk holds.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,11 +43,19 @@ class FaultySysCalls : public TSysCalls {
 public:
     std::vector<std::string> Calls;
     std::optional<Fault> Inject;
-    int TempFailure = 0;  // when set, every MakeTemp fails with this error number
+    int TempFailure = 0;  // when set, every new file in the directory fails with this error number
+    bool NoUnnamedFiles = false;  // a file system without O_TMPFILE
     bool Fired = false;
 
     int Open(const char* path, int flags, mode_t mode) override {
-        return Hit("Open") ? Fail() : TSysCalls::Open(path, flags, mode);
+        // Opening an unnamed new file is told apart from other opens.
+        const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+        if (Hit(unnamed ? "OpenUnnamed" : "Open")) return Fail();
+        if (unnamed && (NoUnnamedFiles || TempFailure != 0)) {
+            errno = NoUnnamedFiles ? EOPNOTSUPP : TempFailure;
+            return -1;
+        }
+        return TSysCalls::Open(path, flags, mode);
     }
     int Fstat(int fd, struct stat* st) override { return Hit("Fstat") ? Fail() : TSysCalls::Fstat(fd, st); }
     int Stat(const char* path, struct stat* st) override { return Hit("Stat") ? Fail() : TSysCalls::Stat(path, st); }
@@ -67,6 +77,33 @@ public:
         if (Inject->kind == Kind::Zero) return 0;
         return Fail();
     }
+    ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset) override {
+        if (!Hit("PWrite")) return TSysCalls::PWrite(fd, buf, count, offset);
+        if (Inject->kind == Kind::Short)
+            return TSysCalls::PWrite(fd, buf, std::max<size_t>(1, count / 2), offset);
+        if (Inject->kind == Kind::Zero) return 0;
+        return Fail();
+    }
+    int LinkUnnamed(int fd, const char* path) override {
+        return Hit("LinkUnnamed") ? Fail() : TSysCalls::LinkUnnamed(fd, path);
+    }
+    ssize_t ListXattr(const char* path, char* list, size_t size) override {
+        return Hit("ListXattr") ? Fail() : TSysCalls::ListXattr(path, list, size);
+    }
+    ssize_t GetXattr(const char* path, const char* name, void* value, size_t size) override {
+        return Hit("GetXattr") ? Fail() : TSysCalls::GetXattr(path, name, value, size);
+    }
+    ssize_t FListXattr(int fd, char* list, size_t size) override {
+        return Hit("FListXattr") ? Fail() : TSysCalls::FListXattr(fd, list, size);
+    }
+    int FSetXattr(int fd, const char* name, const void* value, size_t size) override {
+        return Hit("FSetXattr") ? Fail() : TSysCalls::FSetXattr(fd, name, value, size);
+    }
+    int FRemoveXattr(int fd, const char* name) override {
+        return Hit("FRemoveXattr") ? Fail() : TSysCalls::FRemoveXattr(fd, name);
+    }
+    int GetFlags(int fd, int* flags) override { return Hit("GetFlags") ? Fail() : TSysCalls::GetFlags(fd, flags); }
+    int SetFlags(int fd, int flags) override { return Hit("SetFlags") ? Fail() : TSysCalls::SetFlags(fd, flags); }
     int Fsync(int fd) override { return Hit("Fsync") ? Fail() : TSysCalls::Fsync(fd); }
     int Close(int fd) override {
         // A failed close still releases the descriptor, as on Linux.
@@ -121,7 +158,7 @@ private:
 std::vector<Fault> FaultsFor(const std::string& call, size_t index) {
     std::vector<Fault> faults;
     for (const int err : {ENOSPC, EACCES, EIO, ENOMEM}) faults.push_back({index, Kind::Errno, err});
-    if (call == "Read" || call == "Write") {
+    if (call == "Read" || call == "Write" || call == "PWrite") {
         faults.push_back({index, Kind::Errno, EINTR});
         faults.push_back({index, Kind::Short, 0});
         faults.push_back({index, Kind::Zero, 0});
@@ -141,7 +178,7 @@ std::string TextFor(int err) {
 
 // A Read or Write fault that the loops must ride out, or the text it must give.
 std::optional<std::string> TransferOutcome(const std::string& call, const Fault& f) {
-    if (call != "Read" && call != "Write") return std::nullopt;
+    if (call != "Read" && call != "Write" && call != "PWrite") return std::nullopt;
     if (f.kind == Kind::Short || (f.kind == Kind::Errno && f.err == EINTR)) return "OK";
     if (f.kind == Kind::Zero) return call == "Read" ? "Read beyond end of file" : "Disk full";
     return std::nullopt;
@@ -195,6 +232,8 @@ struct SaveScenario {
     bool hardLinked;  // a second name for the file: written in place
     bool viaLink;     // saved through a symbolic link to the file
     int tempFailure;  // the directory takes no temporary file: written in place
+    bool attributes = false;  // the file has an ACL and an extended attribute
+    bool noUnnamed = false;   // the file system makes no unnamed files: a named temporary file
 
     bool Exists() const { return oldSize > 0; }
     bool InPlace() const { return Exists() && (hardLinked || tempFailure != 0); }
@@ -209,6 +248,9 @@ const SaveScenario kSaveScenarios[] = {
     {"two hard links, growing", 4000, 6000, true, false, 0},
     {"two hard links, shrinking", 8000, 6000, true, false, 0},
     {"directory without room for a temporary file", 4000, 6000, false, false, EACCES},
+    {"file with an ACL and an extended attribute", 4000, 6000, false, false, 0, true},
+    {"new file without unnamed files", 0, 6000, false, false, 0, false, true},
+    {"existing file without unnamed files", 4000, 6000, false, false, 0, true, true},
 };
 
 class SaveFaults : public TempDirTest, public ::testing::WithParamInterface<SaveScenario> {
@@ -227,6 +269,12 @@ protected:
         const SaveScenario& sc = GetParam();
         const std::string file = dir + "/image.bin";
         if (sc.Exists()) WriteFileBytes(file, Pattern(sc.oldSize, 1), 0640);
+        if (sc.attributes) {
+            const std::string acl = AclXattr(0640, NobodyUid());
+            if (::setxattr(file.c_str(), "user.tessarin", "kept", 4, 0) != 0 ||
+                ::setxattr(file.c_str(), kAclName, acl.data(), acl.size(), 0) != 0)
+                noAttributes_ = true;
+        }
         if (sc.hardLinked) {
             EXPECT_EQ(::link(file.c_str(), (dir + "/other.bin").c_str()), 0);
         }
@@ -244,21 +292,38 @@ protected:
         const SaveScenario& sc = GetParam();
         const std::string& call = calls[f.index];
         if (const auto transfer = TransferOutcome(call, f)) return *transfer;
-        // Tolerated: a failed change of owner falls back to keeping the group alone;
-        // the file is still saved.
-        if (call == "Fchown") return "OK";
-        // Tolerated: after the rename the new contents are in place and on disk;
-        // making the directory entry itself durable is best effort.
-        const auto rename = std::find(calls.begin(), calls.end(), "Rename");
-        if (rename != calls.end() && f.index > size_t(rename - calls.begin())) return "OK";
-        // Tolerated: an existing file whose directory takes no temporary file is
-        // written in place instead.
-        if (call == "MakeTemp" && sc.Exists()) return "OK";
+        auto indexOf = [&](const char* name, size_t from) {
+            const auto it = std::find(calls.begin() + std::ptrdiff_t(from), calls.end(), name);
+            return it == calls.end() ? calls.size() : size_t(it - calls.begin());
+        };
+        // An existing file is written in place instead when the new file cannot be made.
+        if (call == "OpenUnnamed" || call == "MakeTemp") return sc.Exists() ? "OK" : TextFor(f.err);
+        const size_t rename = indexOf("Rename", 0);
+        if (rename < calls.size()) {
+            // Through a new file. After the rename the new contents are in place and on
+            // disk: making the directory entry itself durable is best effort.
+            if (f.index > rename) return "OK";
+            // Nor when it cannot take everything the old one has, or may not take its place.
+            const size_t write = indexOf("Write", 0);
+            const bool carryOver = f.index > write && f.index < indexOf("Fsync", write);
+            if (sc.Exists() && carryOver) return "OK";
+            if (sc.Exists() && call == "Rename" && f.err == EACCES) return "OK";
+        }
         // Tolerated: the reservation only has to find out whether the disk is full;
         // a file system that cannot reserve simply gets written.
         if (call == "Fallocate") return f.err == ENOSPC ? "Disk full" : "OK";
         return TextFor(f.err);
     }
+
+    // The attributes Prepare gave the file are still there.
+    void ExpectAttributes(const std::string& file) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(file.c_str(), "user.tessarin", value, sizeof value), 4);
+        EXPECT_EQ(std::string(value), "kept");
+        EXPECT_EQ(ReadXattr(file, kAclName), AclXattr(0640, NobodyUid()));
+    }
+
+    bool noAttributes_ = false;
 
 private:
     mode_t oldMask_ = 0;
@@ -270,8 +335,10 @@ TEST_P(SaveFaults, EveryFailingCallKeepsTheOldFile) {
     const std::string cleanDir = NewDir("clean");
     const std::string cleanPath = Prepare(cleanDir);
     const ino_t cleanInode = sc.Exists() ? StatOf(cleanDir + "/image.bin").st_ino : 0;
+    if (noAttributes_) GTEST_SKIP() << "the file system here takes no ACLs or extended attributes";
     FaultySysCalls clean;
     clean.TempFailure = sc.tempFailure;
+    clean.NoUnnamedFiles = sc.noUnnamed;
     ASSERT_EQ(Save(clean, cleanPath, bytes), "OK");
     ASSERT_EQ(ReadFileBytes(cleanDir + "/image.bin"), bytes);
     // The scenario takes the path it is meant to.
@@ -279,11 +346,11 @@ TEST_P(SaveFaults, EveryFailingCallKeepsTheOldFile) {
     ASSERT_EQ(renamed, !sc.InPlace());
     if (sc.InPlace()) {
         ASSERT_EQ(StatOf(cleanDir + "/image.bin").st_ino, cleanInode);
-        const bool reserved = std::count(clean.Calls.begin(), clean.Calls.end(), "Fallocate") == 1;
-        ASSERT_EQ(reserved, sc.newSize > sc.oldSize);
+        // The whole range is reserved, whether the file grows or not.
+        ASSERT_EQ(std::count(clean.Calls.begin(), clean.Calls.end(), "Fallocate"), 1);
     }
     // In place, the old contents are gone once the new bytes have all been written.
-    const auto lastWrite = std::find(clean.Calls.rbegin(), clean.Calls.rend(), "Write");
+    const auto lastWrite = std::find(clean.Calls.rbegin(), clean.Calls.rend(), sc.InPlace() ? "PWrite" : "Write");
     ASSERT_NE(lastWrite, clean.Calls.rend());
     const size_t lastWriteIndex = size_t(clean.Calls.rend() - lastWrite) - 1;
 
@@ -307,6 +374,7 @@ TEST_P(SaveFaults, EveryFailingCallKeepsTheOldFile) {
 
             FaultySysCalls sys;
             sys.TempFailure = sc.tempFailure;
+            sys.NoUnnamedFiles = sc.noUnnamed;
             sys.Inject = f;
             const int fdsBefore = CountOpenFds();
             EXPECT_EQ(Save(sys, path, bytes), expected);
@@ -325,6 +393,7 @@ TEST_P(SaveFaults, EveryFailingCallKeepsTheOldFile) {
                 if (sc.hardLinked) {
                     EXPECT_EQ(ReadFileBytes(dir + "/other.bin"), bytes);
                 }
+                if (sc.attributes) ExpectAttributes(file);
             } else if (!sc.InPlace() || i <= lastWriteIndex) {
                 // Through a temporary file, or in place before the new bytes were all
                 // written: the file is exactly as it was, length included.

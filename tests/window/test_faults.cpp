@@ -76,8 +76,10 @@ TEST_F(SaveFaults, EachCallOfASaveFailingInTurnKeepsTheFileTheImageAndModified) 
         EditAndSave(calls_, i);
         const auto onDisk = ReadBytes(path);
         if (dialogs.Messages.empty()) {
-            // Tolerated: a temporary file that cannot be made (the save goes in place), and
-            // the flush of the directory after the rename (the file is already in place).
+            // Tolerated: a new file that cannot be made or take the old one's mode and
+            // flags (the save goes in place), closing the old file after reading its
+            // flags, and the flush of the directory after the rename (the file is already
+            // in place).
             EXPECT_EQ(onDisk, edited);
             EXPECT_FALSE(form->State.Modified);
             continue;
@@ -100,7 +102,7 @@ TEST_F(SaveFaults, EachCallOfASaveFailingInTurnKeepsTheFileTheImageAndModified) 
         form->Events.OnClose = nullptr;
         form.reset();
     }
-    EXPECT_EQ(failures, calls - 4);
+    EXPECT_EQ(failures, calls - 7);
 }
 
 TEST_F(SaveFaults, NamesThatAreNoRegularFileLeaveTheEmptyStateWithoutHanging) {

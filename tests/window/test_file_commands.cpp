@@ -249,13 +249,16 @@ TEST_F(FileCommands, SaveWritesTheImageByteForByte) {
             Edit(3, 2);
             image = Edit(6, 9);  // a second bit, further down
         } else {
-            // Something else wrote the file meanwhile: Save puts the image back.
+            // Something else wrote the file meanwhile: Save asks, then puts the image back.
             dir.Write("doc.bin", Pattern(7000, 49));
+            dialogs.MessageAnswers.push_back(TMsgResult::Yes);
         }
+        dialogs.Messages.clear();
         Save();
         EXPECT_EQ(ReadBytes(f.DocumentFileName), image);
         EXPECT_FALSE(f.State.Modified);
-        EXPECT_TRUE(dialogs.Messages.empty());
+        EXPECT_EQ(dialogs.Messages.size(), modified ? 0u : 1u);
+        dialogs.Messages.clear();
         // Saved: closing asks nothing.
         EXPECT_TRUE(f.close());
         EXPECT_TRUE(dialogs.Messages.empty());
