@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -74,7 +75,8 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const TFileDialogReques
     // A name that is no valid UTF-8 cannot survive the round trip through text: the
     // starting name, left as it was, is given back as the bytes it came as.
     const bool lossy = QFile::encodeName(startName).toStdString() != request.FileName;
-    if (lossy && QFileInfo(chosen) == QFileInfo(startName)) return request.FileName;
+    auto absolute = [](const QString& name) { return QDir::cleanPath(QFileInfo(name).absoluteFilePath()); };
+    if (lossy && absolute(chosen) == absolute(startName)) return request.FileName;
     return QFile::encodeName(chosen).toStdString();
 }
 

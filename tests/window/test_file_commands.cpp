@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTest>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "support/TestSupport.h"
@@ -89,6 +92,15 @@ protected:
         EXPECT_EQ(box.Caption, "Tessarin");
         EXPECT_EQ(box.Buttons, TMsgButtons::Ok);
         EXPECT_EQ(box.Icon, TMsgIcon::Stop);
+    }
+
+    void ExpectChangedOnDisk(size_t index, const std::string& name) {
+        ASSERT_GT(dialogs.Messages.size(), index);
+        const auto& box = dialogs.Messages[index];
+        EXPECT_EQ(box.Text, name + " has changed on disk since it was opened. Save anyway?");
+        EXPECT_EQ(box.Caption, "Tessarin");
+        EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+        EXPECT_EQ(box.Icon, TMsgIcon::Warning);
     }
 
     void Open() { PressKey(Qt::Key_O, Qt::ControlModifier); }
@@ -494,6 +506,123 @@ TEST_F(FileCommands, AFileWithTwoNamesStaysOneFile) {
         EXPECT_FALSE(f.State.Modified);
     }
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"first.bin", "second.bin"}));
+}
+
+// ---------------------------------------------------------------------------
+// Changes made on disk by another program
+
+TEST_F(FileCommands, SavingOverAFileChangedOnDiskAsksFirst) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> change;
+    } cases[] = {
+        {"appended to by another writer",
+         [](const std::string& path) {
+             auto bytes = ReadBytes(path);
+             bytes.resize(bytes.size() + 100, 0x5A);
+             std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          std::streamsize(bytes.size()));
+         }},
+        {"replaced by another file",
+         [](const std::string& path) {
+             std::ofstream(path + ".new", std::ios::binary) << "replacement";
+             fs::rename(path + ".new", path);
+         }},
+        {"deleted", [](const std::string& path) { fs::remove(path); }},
+    };
+    for (const auto& c : cases) {
+        for (const TMsgResult answer : {TMsgResult::No, TMsgResult::Yes}) {
+            SCOPED_TRACE(testing::Message() << c.what << (answer == TMsgResult::Yes ? ", Yes" : ", No"));
+            form.reset();
+            dialogs.Messages.clear();
+            const auto path = dir.Write("doc.bin", Pattern(300, 62));
+            ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+            auto& f = Start({path});
+            const auto image = Edit();
+            c.change(path);
+            const bool exists = fs::exists(path);
+            const auto theirs = exists ? ReadBytes(path) : std::vector<uint8_t>{};
+            dialogs.MessageAnswers.push_back(answer);
+            Save();
+            ASSERT_EQ(dialogs.Messages.size(), 1u);
+            ExpectChangedOnDisk(0, path);
+            if (answer == TMsgResult::No) {
+                // Nothing written, the changes still unsaved.
+                EXPECT_EQ(fs::exists(path), exists);
+                if (exists) {
+                    EXPECT_EQ(ReadBytes(path), theirs);
+                }
+                EXPECT_TRUE(f.State.Modified);
+                EXPECT_EQ(Image(), image);
+            } else {
+                EXPECT_EQ(ReadBytes(path), image);
+                EXPECT_FALSE(f.State.Modified);
+                // A deleted file comes back as private as it was.
+                if (!exists) {
+                    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+                }
+                // Saved: the next save has nothing to ask.
+                Edit(2, 2);
+                Save();
+                EXPECT_EQ(dialogs.Messages.size(), 1u);
+            }
+            EXPECT_EQ(Names(dir.Path()), exists || answer == TMsgResult::Yes ? std::set<std::string>{"doc.bin"}
+                                                                             : std::set<std::string>{});
+        }
+    }
+}
+
+// No to the question stops Open and closing the window, as a failed save does.
+TEST_F(FileCommands, NotSavingOverAChangedFileStopsOpenAndClose) {
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "Open" : "close");
+        form.reset();
+        dialogs.Messages.clear();
+        dialogs.OpenRequests.clear();
+        auto& f = StartWith(Pattern(100, 63), "doc.bin");
+        const std::string name = f.DocumentFileName;
+        const auto image = Edit();
+        dir.Write("doc.bin", Pattern(120, 64));
+        dialogs.MessageAnswers = {TMsgResult::Yes, TMsgResult::No};
+        if (open) Open();
+        else EXPECT_FALSE(f.close());
+        ASSERT_EQ(dialogs.Messages.size(), 2u);
+        ExpectQuestion(0, name);
+        ExpectChangedOnDisk(1, name);
+        EXPECT_TRUE(dialogs.OpenRequests.empty());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.State.Modified);
+        EXPECT_EQ(Image(), image);
+        EXPECT_EQ(ReadBytes(name), Pattern(120, 64));
+        f.Events.OnClose = nullptr;
+    }
+}
+
+// The real calls, with the saves counted.
+struct CountingSaves : TSysCalls {
+    int Saves = 0;
+    int Rename(const char* from, const char* to) override {
+        ++Saves;
+        return TSysCalls::Rename(from, to);
+    }
+};
+
+TEST_F(FileCommands, AHeldSaveKeyDoesNotRepeatTheSave) {
+    const auto path = dir.Write("doc.bin", Pattern(400, 65));
+    CountingSaves calls;
+    auto& f = Start({path}, calls);
+    const auto image = Edit();
+    QWidget* w = f.ClientWidget();
+    QTest::simulateEvent(w, true, Qt::Key_S, Qt::ControlModifier, QString(), false);
+    for (int i = 0; i < 5; ++i) QTest::simulateEvent(w, true, Qt::Key_S, Qt::ControlModifier, QString(), true);
+    QTest::simulateEvent(w, false, Qt::Key_S, Qt::ControlModifier, QString(), false);
+    Settle();
+    EXPECT_EQ(calls.Saves, 1);
+    EXPECT_EQ(ReadBytes(path), image);
+    EXPECT_FALSE(f.State.Modified);
+    // A fresh press saves again.
+    Save();
+    EXPECT_EQ(calls.Saves, 2);
 }
 
 // ---------------------------------------------------------------------------

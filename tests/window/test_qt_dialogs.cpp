@@ -162,5 +162,52 @@ TEST(QtDialogs, OpenDialogShowsOurFilterLabelsAndMatchesTheirPatterns) {
     EXPECT_EQ(shownWithBinaryFilter, (QStringList{"game.a26", "rom.BIN"}));
 }
 
+// A name that is no valid UTF-8 cannot be shown as it is; accepted unchanged, it is
+// still the same file.
+TEST(QtDialogs, SaveDialogGivesAnUnchangedNameBackAsItsBytes) {
+    TempDir dir;
+    const std::string name = dir.Path().string() + "/caf\xe9-\xff.bin";  // Latin-1 bytes
+    TQtDialogs dialogs;
+    TFileDialogRequest request;
+    request.Filters = OpenDialogFilters();
+    request.FileName = name;
+    WhenModalShows([](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(dialogs.SaveFile(nullptr, request), name);
+
+    // A name typed over it is taken as typed.
+    WhenModalShows([](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText("other.bin");
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(dialogs.SaveFile(nullptr, request), dir.Path().string() + "/other.bin");
+}
+
+TEST(QtDialogs, AYesNoQuestionHasNoCancelAndEscapeSaysNo) {
+    TQtDialogs dialogs;
+    TMessageBoxRequest q;
+    q.Text = "x.bin has changed on disk since it was opened. Save anyway?";
+    q.Caption = "Tessarin";
+    q.Buttons = TMsgButtons::YesNo;
+    q.Icon = TMsgIcon::Warning;
+    q.DefaultButton = TMsgResult::No;
+    QMessageBox::StandardButtons buttons;
+    WhenModalShows([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        buttons = box->standardButtons();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialogs.MessageBox(nullptr, q), TMsgResult::No);
+    EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
 }  // namespace
 }  // namespace tessarin::test
