@@ -463,8 +463,14 @@ TEST_F(FileCommands, SavingThroughASymbolicLinkWritesItsTarget) {
 
 TEST_F(FileCommands, SavingKeepsThePermissionBits) {
     const mode_t modes[] = {0600, 0640, 0644, 0664, 0751, 0200, 0606, 0777};
+    bool notRun = false;
     for (const mode_t mode : modes) {
         SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode);
+        // Only root loads a file whose owner may not read it.
+        if (!(mode & 0400) && ::geteuid() != 0) {
+            notRun = true;
+            continue;
+        }
         form.reset();
         const auto path = dir.Write("mode.bin", Pattern(90, 58));
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
@@ -480,6 +486,7 @@ TEST_F(FileCommands, SavingKeepsThePermissionBits) {
         EXPECT_EQ(ReadBytes(path), image);
         EXPECT_FALSE(f.State.Modified);
     }
+    if (notRun) GTEST_SKIP() << "mode 0200 not run: loading a file its owner may not read needs root";
 }
 
 TEST_F(FileCommands, AFileWithTwoNamesStaysOneFile) {
