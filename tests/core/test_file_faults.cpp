@@ -2,6 +2,8 @@
 // makes exactly one call fail and checks the error text, that no descriptor
 // leaks, that no temporary file is left, and what the file on disk holds.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -248,7 +250,7 @@ const SaveScenario kSaveScenarios[] = {
     {"two hard links, growing", 4000, 6000, true, false, 0},
     {"two hard links, shrinking", 8000, 6000, true, false, 0},
     {"directory without room for a temporary file", 4000, 6000, false, false, EACCES},
-    {"file with an ACL and an extended attribute", 4000, 6000, false, false, 0, true},
+    {"file with an ACL, an extended attribute and a flag", 4000, 6000, false, false, 0, true},
     {"new file without unnamed files", 0, 6000, false, false, 0, false, true},
     {"existing file without unnamed files", 4000, 6000, false, false, 0, true, true},
 };
@@ -274,6 +276,14 @@ protected:
             if (::setxattr(file.c_str(), "user.tessarin", "kept", 4, 0) != 0 ||
                 ::setxattr(file.c_str(), kAclName, acl.data(), acl.size(), 0) != 0)
                 noAttributes_ = true;
+            // And a file flag (nodump), where the file system keeps flags.
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags |= FS_NODUMP_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0) ::close(fd);
         }
         if (sc.hardLinked) {
             EXPECT_EQ(::link(file.c_str(), (dir + "/other.bin").c_str()), 0);
