@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QScreen>
@@ -66,12 +67,22 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const TFileDialogReques
         dialog.selectNameFilter(labels[request.FilterIndex]);
         applyFilter(labels[request.FilterIndex]);
     }
-    if (!request.FileName.empty()) dialog.selectFile(QFile::decodeName(request.FileName.c_str()));
+    // A relative name counts from the working folder: the dialog opens in the file's
+    // own folder with its name, also when the name has a folder part of its own.
+    if (!request.FileName.empty()) {
+        dialog.selectFile(QFileInfo(QFile::decodeName(request.FileName.c_str())).absoluteFilePath());
+    } else if (!request.Folder.empty()) {
+        dialog.setDirectory(QFileInfo(QFile::decodeName(request.Folder.c_str())).absoluteFilePath());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& fileName) {
+    return QFile::encodeName(QFileInfo(QFile::decodeName(fileName.c_str())).path()).toStdString();
+}
 
 TMsgResult TQtDialogs::MessageBox(QWidget* owner, const TMessageBoxRequest& request) {
     QMessageBox box(request.Icon == TMsgIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
