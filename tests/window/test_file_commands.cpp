@@ -177,6 +177,8 @@ TEST_F(FileCommands, TheOpenDialogOffersBinaryFilesFirst) {
         EXPECT_EQ(request.Filters[1].Label, "Any file (*.*)");
         EXPECT_EQ(request.FilterIndex, 0);
         EXPECT_EQ(request.FileName, "");
+        // It starts in the folder of the document there is.
+        EXPECT_EQ(request.Folder, loaded ? dir.Path().string() : "");
         EXPECT_TRUE(dialogs.Messages.empty());
         EXPECT_EQ(f.State.FileSize, loaded ? 10 : 0);
     }
