@@ -116,6 +116,16 @@ void TMenuBar::Distribute() {
     }
 }
 
+bool TMenuBar::eventFilter(QObject* watched, QEvent* event) {
+    // Alt held while the wheel turns scrolls the grid: letting Alt go then must not take
+    // the keyboard into the menu bar, just as it does not after a click.
+    if (event->type() == QEvent::Wheel) {
+        QEvent cancel(QEvent::ActivationChange);
+        QMenuBar::eventFilter(watched, &cancel);
+    }
+    return QMenuBar::eventFilter(watched, event);
+}
+
 void TMenuBar::resizeEvent(QResizeEvent* event) {
     QMenuBar::resizeEvent(event);
     Distribute();

@@ -127,6 +127,19 @@ TEST_F(MenuBar, EveryTitleAnswersAClick) {
     }
 }
 
+// Alt+wheel scrolls; letting Alt go afterwards leaves the keyboard with the grid.
+TEST_F(MenuBar, AltWheelLeavesTheKeyboardWithTheGrid) {
+    auto& f = StartWith(Pattern(1000, 85));
+    f.ClientWidget()->setFocus();
+    QTest::keyPress(f.ClientWidget(), Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(SendWheel(f, {0, -120}, Qt::AltModifier));
+    QTest::keyRelease(f.ClientWidget(), Qt::Key_Alt, Qt::NoModifier);
+    Settle();
+    EXPECT_EQ(f.ScrollBar().Position(), 4);
+    EXPECT_EQ(f.MenuBar().activeAction(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), f.ClientWidget());
+}
+
 TEST_F(MenuBar, AWindowThatGrowsPastTheScreenEdgeMovesLeft) {
     auto& f = StartWith(Pattern(65536, 84));
     const QRect free = f.screen()->availableGeometry();
