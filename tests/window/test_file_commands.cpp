@@ -454,8 +454,9 @@ TEST_F(FileCommands, SavingKeepsThePermissionBits) {
         SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode);
         form.reset();
         const auto path = dir.Write("mode.bin", Pattern(90, 58));
-        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        // Loaded while readable: only root can read a write-only (0200) file.
         auto& f = Start({path});
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         const auto image = Edit();
         Save();
         EXPECT_TRUE(dialogs.Messages.empty());

@@ -638,8 +638,13 @@ TEST_F(Startup, FailingSaveShowsTheErrorAndTheWindowGoesOn) {
     ASSERT_NE(edited, bytes[0]);
     {
         ImmutableFile lock(path);
-        ASSERT_TRUE(lock.Ok()) << "cannot make " << path << " immutable";
+        // Setting the flag needs root. Without it, a file without any write permission
+        // bit is refused the same way.
+        namespace fs = std::filesystem;
+        const fs::perms mode = fs::status(path).permissions();
+        if (!lock.Ok()) fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         PressKey(Qt::Key_S, Qt::ControlModifier);
+        if (!lock.Ok()) fs::permissions(path, mode);
         ASSERT_EQ(dialogs.Messages.size(), 1u);
         EXPECT_EQ(dialogs.Messages[0].Text, "File access denied.");
         EXPECT_EQ(dialogs.Messages[0].Caption, "Tessarin");
