@@ -2,7 +2,6 @@
 
 #include <QLayout>
 #include <QMenu>
-#include <QMenuBar>
 
 #include "platform/BusyCursor.h"
 #include "platform/FileRoutines.h"
@@ -15,11 +14,11 @@ std::vector<TFileFilter> OpenDialogFilters() {
 
 TForm1::TForm1(TApplication& app, const std::vector<std::string>& args, TSysCalls& sys) : TForm(app), sys_(sys) {
     setObjectName("Form1");
-    SetWindowFont(SansSerifFont(11));
+    SetWindowFont(AddressFont(11));
     CreateMenu();
     // About 243 pixels wide inside and 300 high below the menu bar until the first layout.
     SetClientWidth(243);
-    resize(243, 300 + menuBar()->sizeHint().height());
+    resize(243, 300 + MenuBar().heightForWidth(243));
     if (layout()) layout()->activate();
 
     // Attached in both states.

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -38,16 +39,18 @@ public:
 int main(int argc, char* argv[]) {
     // A write past a file size limit must fail like a full disk, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    // The arguments as given: Qt removes what it takes for its own options.
+    // Every argument is ours: a file may be named like one of Qt's own options
+    // ("-reverse", "-style"), so Qt sees only the program's name.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    int qtArgc = std::min(argc, 1);
     // Reading the font configuration is the slowest part of starting; it runs while the
     // application connects to the display, and is done before the first font is used.
     std::thread fontWarmUp([] {
         using Init = int (*)();
         if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
     });
-    TQtApplication qtApp(argc, argv);
+    TQtApplication qtApp(qtArgc, argv);
     fontWarmUp.join();
     QApplication::setApplicationName("Tessarin");
 #ifdef TESSARIN_FIRST_PAINT_PROBE

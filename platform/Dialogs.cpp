@@ -69,7 +69,13 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const TFileDialogReques
         applyFilter(labels[request.FilterIndex]);
     }
     const QString startName = QFile::decodeName(request.FileName.c_str());
-    if (!request.FileName.empty()) dialog.selectFile(startName);
+    // A relative name counts from the working folder: the dialog opens in the file's
+    // own folder with its name, also when the name has a folder part of its own.
+    if (!request.FileName.empty()) {
+        dialog.selectFile(QFileInfo(startName).absoluteFilePath());
+    } else if (!request.Folder.empty()) {
+        dialog.setDirectory(QFileInfo(QFile::decodeName(request.Folder.c_str())).absoluteFilePath());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString chosen = dialog.selectedFiles().first();
     // A name that is no valid UTF-8 cannot survive the round trip through text: the
@@ -81,6 +87,10 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const TFileDialogReques
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& fileName) {
+    return QFile::encodeName(QFileInfo(QFile::decodeName(fileName.c_str())).path()).toStdString();
+}
 
 TMsgResult TQtDialogs::MessageBox(QWidget* owner, const TMessageBoxRequest& request) {
     QMessageBox box(request.Icon == TMsgIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,

@@ -31,8 +31,12 @@ struct TFileFilter {
 struct TFileDialogRequest {
     std::vector<TFileFilter> Filters;
     int FilterIndex = 0;
-    std::string FileName;  // starting name; empty leaves the name field empty
+    std::string FileName;  // starting name, in its own folder; empty leaves the name field empty
+    std::string Folder;    // starting folder when FileName is empty; empty: the working folder
 };
+
+// The folder part of a file name ("examples" for "examples/font.bin", "." for "font.bin").
+std::string FolderOf(const std::string& fileName);
 
 class TDialogs {
 public:

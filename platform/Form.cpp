@@ -5,11 +5,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMimeData>
-#include <QMenuBar>
+#include <QMenu>
+#include <QScreen>
 #include <QPainter>
 #include <QWidget>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace tessarin {
@@ -23,6 +26,14 @@ QFont SansSerifFont(int pixelSize) {
     QFont font;
     font.setFamilies({"MS Sans Serif", "DejaVu Sans", "Liberation Sans"});
     font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont AddressFont(int pixelSize) {
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "DejaVu Sans Mono", "Liberation Mono"});
+    font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(pixelSize);
     return font;
 }
@@ -50,6 +61,10 @@ int VirtualKeyOf(int qtKey) {
             if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
             return 0;
     }
+}
+
+int VerticalWheelDelta(QPoint angleDelta, bool alt, bool altSwapsAxes) {
+    return alt && altSwapsAxes ? angleDelta.x() : angleDelta.y();
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers m) {
@@ -122,10 +137,8 @@ protected:
     }
     void wheelEvent(QWheelEvent* e) override {
         const TShiftState shift = ShiftStateOf(e->modifiers());
-        // Some platforms turn Shift+wheel into horizontal rotation: it is still the wheel.
-        int delta = e->angleDelta().y();
-        if (delta == 0 && shift.Shift) delta = e->angleDelta().x();
-        wheelSum_ += delta;
+        static const bool altSwapsAxes = QGuiApplication::platformName() == QLatin1String("xcb");
+        wheelSum_ += VerticalWheelDelta(e->angleDelta(), shift.Alt, altSwapsAxes);
         e->accept();
         // One call per notch of 120 units, summed across reports; towards the user is down.
         while (wheelSum_ >= kWheelNotch || wheelSum_ <= -kWheelNotch) {
@@ -144,6 +157,8 @@ private:
 };
 
 TForm::TForm(TApplication& app) : app_(app) {
+    menuBar_ = new TMenuBar(this);
+    setMenuBar(menuBar_);
     canvas_ = std::make_unique<TCanvas>(palette());
     client_ = new TClientArea(*this);
     setCentralWidget(client_);
@@ -178,6 +193,17 @@ void TForm::SetClientWidth(int width) {
     // user size only the height.
     canvas_->SetSize(width, client_->height(), TColor::clBtnFace);
     setFixedWidth(width);
+    KeepOnScreen();
+}
+
+void TForm::KeepOnScreen() {
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect free = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.right() <= free.right()) return;
+    const int left = std::max(free.left(), frame.left() - (frame.right() - free.right()));
+    if (left != frame.left()) move(left, frame.top());
 }
 
 void TForm::ClientResized() {
@@ -209,13 +235,16 @@ void TForm::RepaintNow() {
 
 QMenu* TForm::AddMenu(const std::string& caption, QMenu* parent) {
     const QString title = QString::fromStdString(caption);
-    return parent ? parent->addMenu(title) : menuBar()->addMenu(title);
+    if (parent) return parent->addMenu(title);
+    auto* menu = new QMenu(title, menuBar_);
+    menuBar_->AddTitle(menu->menuAction());
+    return menu;
 }
 
 TMenuItem& TForm::AddItem(QMenu* menu, const std::string& name, const std::string& caption, QKeySequence shortcut) {
     auto item = std::make_unique<TMenuItem>(app_, this, name, caption, shortcut);
     if (menu) menu->addAction(item->Action());
-    else menuBar()->addAction(item->Action());
+    else menuBar_->AddTitle(item->Action());
     auto& ref = *item;
     items_[name] = std::move(item);
     return ref;

@@ -12,6 +12,7 @@
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
+#include "platform/MenuBar.h"
 #include "platform/MenuItem.h"
 #include "platform/ScrollBar.h"
 #include "platform/ScrollBarModel.h"
@@ -61,7 +62,8 @@ public:
     // Client area, below the menu bar, scroll bar included.
     int ClientWidth() const;
     int ClientHeight() const;
-    // The client area's width; the user sizes the height.
+    // The client area's width; the user sizes the height. A window that grows past the
+    // screen's right edge moves left as far as it needs to stay on the screen.
     void SetClientWidth(int width);
 
     TCanvas& Canvas() { return *canvas_; }
@@ -79,6 +81,8 @@ public:
     // Paints at once without erasing; nothing when no paint handler is attached.
     void RepaintNow();
 
+    // The menu bar, which wraps its titles onto further lines when they do not fit.
+    TMenuBar& MenuBar() const { return *menuBar_; }
     // Menu construction and lookup by name.
     QMenu* AddMenu(const std::string& caption, QMenu* parent = nullptr);
     TMenuItem& AddItem(QMenu* menu, const std::string& name, const std::string& caption,
@@ -97,9 +101,11 @@ protected:
 private:
     friend class TClientArea;
     void ClientResized();
+    void KeepOnScreen();
     bool RunShortCut(int key, TShiftState shift);
 
     TApplication& app_;
+    TMenuBar* menuBar_;
     TClientArea* client_;
     TScrollBarModel scrollBar_;
     TScrollBarView* scrollBarView_;
@@ -114,9 +120,18 @@ private:
 // The program's sans-serif face at a pixel height: "MS Sans Serif" where the system
 // has it, else a common sans-serif.
 QFont SansSerifFont(int pixelSize);
+// The main window's face, which shows the addresses: "MS Sans Serif" where the system
+// has it, else a sans-serif face whose digits and letters all have one narrow width, so
+// that at 11 pixels every address of 4 or 8 hexadecimal digits fits its label whole.
+QFont AddressFont(int pixelSize);
 
 // Translations shared with tests.
 int VirtualKeyOf(int qtKey);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
+// The rotation of the ordinary (vertical) wheel in a wheel report; a tilt wheel's
+// horizontal rotation is none of it, whatever the modifiers. Qt under X11 reports the
+// wheel turned with Alt held as horizontal rotation and the tilt wheel as vertical:
+// `altSwapsAxes` undoes that.
+int VerticalWheelDelta(QPoint angleDelta, bool alt, bool altSwapsAxes);
 
 }  // namespace tessarin

@@ -8,17 +8,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
+scripts/deps.sh screenshot
 if [ $# -ge 1 ]; then
   bin=$(realpath "$1")
 else
-  scripts/deps.sh test
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTESSARIN_TESTS=OFF >/dev/null
   cmake --build build -j"$(nproc)" >/dev/null
   bin=$repo/build/tessarin
 fi
 [ -x "$bin" ] || { echo "not an executable: $bin" >&2; exit 1; }
 for tool in Xvfb xdotool /usr/bin/import /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool (run scripts/deps.sh test)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "missing: $tool (run scripts/deps.sh screenshot)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)

@@ -9,7 +9,10 @@ void TForm1::FormResize() {
     SetClientWidth(s.ByteWidth * ColumnPitch(s.CellWidth) + s.OffsetWidth + 18);
     const int rows = PageRows(ClientHeight(), s.RowHeight);
     // The range ends where the last byte sits on the row drawn below the last whole row.
-    ScrollBar().SetMax(s.FileSize - 1 - rows);
+    // A file with fewer bytes than that has no such position: every byte may then be
+    // the top row, so the short file still scrolls.
+    const int max = s.FileSize - 1 - rows;
+    ScrollBar().SetMax(max < 0 ? s.FileSize - 1 : max);
     ScrollBar().SetPageSize(rows);
     ScrollBar().SetLargeChange(rows);
     Refresh();

@@ -6,7 +6,7 @@ import shutil
 import xharness as xh
 
 SPRITES_BYTES = 128
-ROWS = 25  # rows 0..24 are compared after every edit
+ROWS = 23  # rows 0..22 are compared after every edit (the menu bar takes two lines)
 
 
 class Editor:

@@ -110,6 +110,20 @@ def test(session):
     expect("Shift+wheel down", [10, 13, 10])
     session.button("click", 4)
     expect("wheel up", [6, 9, 6])
+    # Alt makes no difference (X11 reports the wheel with Alt as horizontal rotation).
+    with_keys = lambda keys, button: session.xdotool(*[a for k in keys for a in ("keydown", k)], "click", button,
+                                                      *[a for k in reversed(keys) for a in ("keyup", k)])
+    with_keys(["alt"], 5)
+    expect("Alt+wheel down", [10, 13, 10])
+    with_keys(["alt", "shift"], 4)
+    expect("Alt+Shift+wheel up", [9, 12, 9])
+    # The tilt wheel (buttons 6 and 7) does nothing, whatever the modifiers; the
+    # wheel up after it shows that nothing moved in between.
+    for keys in ([], ["shift"], ["alt"], ["ctrl"], ["alt", "shift"]):
+        for button in (6, 7):
+            with_keys(keys, button)
+    session.xdotool("keydown", "shift", "click", "4", "click", "4", "click", "4", "keyup", "shift")
+    expect("tilt wheel, then Shift+wheel up three times", [6, 9, 6])
 
     session.key("Next")
     expect("Page Down", [6 + rows, 9 + rows, 6 + rows])

@@ -92,12 +92,22 @@ def check_empty_window(session, args, what):
 
 
 def check_name_like_a_qt_option(session):
-    # Qt takes "-reverse" for one of its own options; to us it is the first argument.
-    (session.tmp / "-reverse").write_bytes(bytes([0x80, 0x01]))
-    app = session.start("-reverse")
-    window = session.find_window(r"Tessarin.*")
-    session.wait_title(window, "Tessarin - -reverse")
-    session.quit(app, window)
+    # Qt takes "-reverse" for one of its own options (right-to-left menus); to us it is
+    # the first argument, and the window looks as it does for any other name.
+    data = bytes([0x80, 0x01])
+    shots = {}
+    for name in ("plain.bin", "-reverse"):
+        (session.tmp / name).write_bytes(data)
+        app = session.start(name)
+        window = session.find_window(r"Tessarin.*")
+        session.wait_title(window, f"Tessarin - {name}")
+        shots[name] = session.wait_grid(window).image
+        session.quit(app, window)
+    plain, reverse = shots["plain.bin"], shots["-reverse"]
+    xh.check(plain.size == reverse.size, f"window of {reverse.size} for -reverse, {plain.size} otherwise")
+    differ = [(x, y) for y in range(plain.height) for x in range(plain.width)
+              if plain.getpixel((x, y)) != reverse.getpixel((x, y))]
+    xh.check(not differ, f"the window for -reverse differs at {len(differ)} pixels, first {differ[:5]}")
 
 
 def test(session):

@@ -116,6 +116,9 @@ TForm1& WindowFixture::Start(const std::vector<std::string>& args, TSysCalls& sy
     form->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     Settle();
+    // Tests count on 25 rows in view. A load narrows the window to one byte column,
+    // where the menu bar takes a second line of the window's height: give it back.
+    if (form->State.FileSize > 0 && form->ClientHeight() != 300) SetClientHeight(300);
     return *form;
 }
 

@@ -357,8 +357,8 @@ TEST_F(Columns, SelectingAColumnShowsItsOffsetClampedAndMovesNoOffset) {
         {2937, 979}, {-50, 0}, {500, 500}, {979, 979}, {980, 979}, {0, 0}, {1, 1}, {-1, 0}, {978, 978},
     };
     auto& f = StartWith(Pattern(1000, 10));
-    SetClientHeight(240);  // 20 whole rows
     SetByteWidth(3);
+    SetClientHeight(240);  // 20 whole rows
     ASSERT_EQ(f.ScrollBar().Max(), 979);
     for (const auto& c : cases) {
         // The column reached by Tab from column 0 (not the lead) and by Tab from

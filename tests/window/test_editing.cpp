@@ -223,8 +223,8 @@ TEST_F(Editing, HoldingThePointerInACellEditsItOnce) {
 
 TEST_F(Editing, DraggingOffTheGridChangesNothingUntilThePointerComesBack) {
     auto& f = StartWith(std::vector<uint8_t>(400, 0x00));
-    SetClientHeight(240);
     SetByteWidth(2);
+    SetClientHeight(240);
     const auto& s = f.State;
     const int gridRight = s.OffsetWidth + 2 * 8 * (s.CellWidth + 1);  // the last grid line
     const struct {
@@ -426,8 +426,8 @@ TEST_F(Editing, DescendCountsRowsDownFromTheLastByte) {
 
 TEST_F(Editing, ColumnsScrolledApartEachEditTheirOwnBytes) {
     auto& f = StartWith(std::vector<uint8_t>(200, 0x00));
-    SetClientHeight(240);
     SetByteWidth(3);
+    SetClientHeight(240);
     PressKey(Qt::Key_Tab);  // column 1
     for (int i = 0; i < 5; ++i) PressKey(Qt::Key_Down);
     PressKey(Qt::Key_Tab);  // column 2

@@ -189,6 +189,8 @@ TEST_F(FileCommands, TheOpenDialogOffersBinaryFilesFirst) {
         EXPECT_EQ(request.Filters[1].Label, "Any file (*.*)");
         EXPECT_EQ(request.FilterIndex, 0);
         EXPECT_EQ(request.FileName, "");
+        // It starts in the folder of the document there is.
+        EXPECT_EQ(request.Folder, loaded ? dir.Path().string() : "");
         EXPECT_TRUE(dialogs.Messages.empty());
         EXPECT_EQ(f.State.FileSize, loaded ? 10 : 0);
     }
@@ -473,8 +475,9 @@ TEST_F(FileCommands, SavingKeepsThePermissionBits) {
         }
         form.reset();
         const auto path = dir.Write("mode.bin", Pattern(90, 58));
-        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        // Loaded while readable: only root can read a write-only (0200) file.
         auto& f = Start({path});
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         const auto image = Edit();
         Save();
         EXPECT_TRUE(dialogs.Messages.empty());

@@ -141,6 +141,63 @@ TEST_F(Layout, FirstShortFileGetsNoPage) {
     EXPECT_TRUE(dialogs.Messages.empty());
 }
 
+// A file with fewer bytes than rows in view can put any of its bytes on the top row;
+// a file with as many bytes or more keeps the range that puts its last byte on row n.
+TEST_F(Layout, ShortFilesReachEveryByte) {
+    struct Case {
+        int32_t size;
+        int max, page;
+    };
+    // 300 pixels: 25 whole rows.
+    const Case cases[] = {{1, 0, 0}, {2, 1, 0}, {5, 4, 0}, {25, 24, 0}, {26, 0, 0}, {27, 1, 0}, {40, 14, 0}, {51, 25, 25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("file of " + std::to_string(c.size) + " bytes");
+        const auto bytes = Pattern(size_t(c.size), 71);
+        auto& f = StartWith(bytes);
+        ASSERT_EQ(f.ClientHeight(), 300);
+        ExpectRange(c.max, c.page, 25);
+        PressKey(Qt::Key_End);
+        EXPECT_EQ(f.ScrollBar().Position(), c.max);
+        ExpectOffsets({c.max, c.max, c.max, c.max, c.max, c.max});
+        EXPECT_TRUE(CanvasShowsGrid(f, bytes));
+        form->Events.OnClose = nullptr;
+        form.reset();
+    }
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+TEST_F(Layout, AShortFileScrollsByKeysGotoAndColumn) {
+    const auto bytes = Pattern(5, 72);
+    auto& f = StartWith(bytes);
+    Trigger(f.N2);
+    PressKey(Qt::Key_Down);
+    EXPECT_EQ(f.ScrollBar().Position(), 1);
+    ExpectOffsets({1, 1, 1, 1, 1, 1});
+    PressKey(Qt::Key_PageDown);  // 25 rows down, held at the last byte
+    EXPECT_EQ(f.ScrollBar().Position(), 4);
+    dialogs.InputAnswers.push_back("2");
+    Trigger(f.Goto1);
+    EXPECT_EQ(f.ScrollBar().Position(), 2);
+    ExpectOffsets({2, 2, 2, 2, 2, 2});
+    // The second column gets an offset of its own.
+    PressKey(Qt::Key_Tab);
+    PressKey(Qt::Key_Down);
+    ExpectOffsets({2, 3, 2, 2, 2, 2});
+    EXPECT_TRUE(CanvasShowsGrid(f, bytes));
+    // Descend keeps the current column's top row where it was, as in a long file.
+    PressKey(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(f.ScrollBar().Position(), 1);
+    ExpectOffsets({2, 1, 2, 2, 2, 2});
+    EXPECT_EQ(LabelImage(f, 0), ExpectedLabelImage(f, "0003", 0));
+    EXPECT_TRUE(CanvasShowsGrid(f, bytes));
+    // A taller window keeps the range: still fewer bytes than rows.
+    SetClientHeight(600);
+    ExpectRange(4, 0, 50);
+    EXPECT_TRUE(CanvasShowsGrid(f, bytes));
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
 TEST_F(Layout, UnderOneRowPageKeysMoveNothing) {
     const auto bytes = Pattern(4096, 66);
     auto& f = StartWith(bytes);
@@ -242,8 +299,8 @@ TEST_F(Layout, CtrlWCyclesThroughTheWidths) {
 TEST_F(Layout, CtrlWBackToOneColumnKeepsThePosition) {
     const auto bytes = Pattern(1000, 69);
     auto& f = StartWith(bytes);
-    SetClientHeight(240);
     Trigger(f.N6);
+    SetClientHeight(240);  // 20 rows, with the menu bar on one line at this width
     for (int i = 0; i < 5; ++i) PressKey(Qt::Key_Tab);
     ASSERT_EQ(f.State.CurrentColumn, 5);
     for (int i = 0; i < 25; ++i) PressKey(Qt::Key_PageDown);

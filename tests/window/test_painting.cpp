@@ -360,6 +360,7 @@ TEST_F(Painting, DescendingLabelsCountDownAndWrap) {
     SetClientHeight(132);  // 11 whole rows
     PressKey(Qt::Key_D, Qt::ControlModifier);
     ASSERT_TRUE(f.Desend1->Checked());
+    PressKey(Qt::Key_Home);  // the top row shows the last byte
     const int addresses[] = {4, 3, 2, 1, 0, 4, 3, 2, 1, 0, 4};
     for (int row = 0; row <= 10; ++row) {
         const std::string text = FormatOffset("%4.4x", addresses[row]);

@@ -209,5 +209,91 @@ TEST(QtDialogs, AYesNoQuestionHasNoCancelAndEscapeSaysNo) {
     EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
 }
 
+// The working folder changed for as long as it lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(old_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
+QString Canonical(const std::filesystem::path& path) {
+    return QString::fromStdString(std::filesystem::canonical(path).string());
+}
+
+// A relative name with a folder part, as a command line gives it: the save dialog opens
+// in that folder with the file's name, and the open dialog in that folder.
+TEST(QtDialogs, FileDialogsStartInTheDocumentsOwnFolder) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "sub");
+    dir.Write("sub/doc.bin", {1});
+    const WorkingFolder here(dir.Path());
+    TQtDialogs dialogs;
+    struct Case {
+        const char* name;
+        bool save;
+        TFileDialogRequest request;
+        QString shownName;
+    } cases[] = {
+        {"save as, relative", true, {OpenDialogFilters(), 0, "sub/doc.bin", ""}, "doc.bin"},
+        {"save as, in the working folder", true, {OpenDialogFilters(), 0, "doc.bin", ""}, "doc.bin"},
+        {"save as, absolute", true, {OpenDialogFilters(), 0, (dir.Path() / "sub/doc.bin").string(), ""}, "doc.bin"},
+        {"open, relative folder", false, {OpenDialogFilters(), 0, "", "sub"}, ""},
+        {"open, absolute folder", false, {OpenDialogFilters(), 0, "", (dir.Path() / "sub").string()}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Canonical(c.request.FileName == "doc.bin" ? dir.Path() : dir.Path() / "sub");
+        QString shownFolder, shownName;
+        WhenModalShows([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            shownFolder = QString::fromStdString(std::filesystem::canonical(dialog->directory().absolutePath().toStdString()).string());
+            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) shownName = edit->text();
+            dialog->reject();
+        });
+        const auto chosen = c.save ? dialogs.SaveFile(nullptr, c.request) : dialogs.OpenFile(nullptr, c.request);
+        EXPECT_FALSE(chosen.has_value());
+        EXPECT_EQ(shownFolder.toStdString(), folder.toStdString());
+        EXPECT_EQ(shownName.toStdString(), c.shownName.toStdString());
+    }
+}
+
+// Save as, accepted as it opens, writes the document's own file and no other.
+TEST(QtDialogs, SaveAsAcceptedAsItOpensWritesTheDocumentItself) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "sub");
+    const auto doc = dir.Write("sub/doc.bin", Pattern(64, 3));
+    const WorkingFolder here(dir.Path());
+    TQtDialogs dialogs;
+    TApplication app(dialogs);
+    app.Title = "Tessarin";
+    TForm1 form(app, {"sub/doc.bin"});
+    app.MainForm = &form;
+    form.show();
+    ASSERT_EQ(form.State.FileSize, 64);
+    form.State.FileBuffer[0] = uint8_t(~form.State.FileBuffer[0]);
+    form.State.Modified = true;
+    WhenModalShows([](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        QMetaObject::invokeMethod(dialog, "accept");  // as its Save button does
+    });
+    form.Saveas1->Action()->trigger();
+    auto expected = Pattern(64, 3);
+    expected[0] = uint8_t(~expected[0]);
+    EXPECT_EQ(ReadBytes(doc), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "doc.bin"));
+    EXPECT_FALSE(form.State.Modified);
+    EXPECT_TRUE(std::filesystem::equivalent(form.DocumentFileName, doc));
+    app.MainForm = nullptr;
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -230,18 +230,42 @@ INSTANTIATE_TEST_SUITE_P(
                       WheelCase{"HalfNotchAlone", 0, {{0, -60}}, Qt::NoModifier, 0},
                       WheelCase{"HalfNotchesChangingDirectionCancel", 10, {{0, -60}, {0, 60}, {0, 60}}, Qt::NoModifier, 10},
                       WheelCase{"HalfNotchesSummedAcrossDirections", 10, {{0, -60}, {0, 60}, {0, 60}, {0, 60}}, Qt::NoModifier, 6},
-                      WheelCase{"ShiftHorizontal", 0, {{-120, 0}}, Qt::ShiftModifier, 1},
-                      WheelCase{"ShiftHorizontalUp", 7, {{120, 0}}, Qt::ShiftModifier, 6},
-                      WheelCase{"HorizontalWithoutShift", 7, {{-120, 0}}, Qt::NoModifier, 7},
+                      WheelCase{"AltNotchDown", 0, {{0, -120}}, Qt::AltModifier, 4},
+                      WheelCase{"AltShiftNotchUp", 7, {{0, 120}}, Qt::AltModifier | Qt::ShiftModifier, 6},
+                      // A tilt wheel is no wheel of ours, whatever the modifiers.
+                      WheelCase{"Horizontal", 7, {{-120, 0}}, Qt::NoModifier, 7},
+                      WheelCase{"ShiftHorizontal", 7, {{-120, 0}}, Qt::ShiftModifier, 7},
+                      WheelCase{"ShiftHorizontalUp", 7, {{120, 0}}, Qt::ShiftModifier, 7},
+                      WheelCase{"AltHorizontal", 7, {{-120, 0}}, Qt::AltModifier, 7},
+                      WheelCase{"CtrlAltShiftHorizontal", 7, {{240, 0}}, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, 7},
                       WheelCase{"NotchDownNearTheEnd", 977, {{0, -120}}, Qt::NoModifier, 979}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Qt under X11 reports the wheel turned with Alt held as horizontal rotation and the
+// tilt wheel with Alt as vertical; elsewhere the axes stay as they are.
+TEST(WheelAxes, AltIsUndoneWhereThePlatformSwapsTheAxes) {
+    const struct {
+        QPoint angleDelta;
+        bool alt, altSwapsAxes;
+        int expected;
+    } cases[] = {
+        {{0, -120}, false, false, -120}, {{0, -120}, false, true, -120}, {{-120, 0}, false, true, 0},
+        {{0, -120}, true, false, -120},  {{-120, 0}, true, false, 0},    {{-120, 0}, true, true, -120},
+        {{0, 120}, true, true, 0},       {{30, -90}, true, true, 30},    {{30, -90}, false, true, -90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "delta (" << c.angleDelta.x() << ", " << c.angleDelta.y() << ") alt " << c.alt
+                                        << " swapped " << c.altSwapsAxes);
+        EXPECT_EQ(VerticalWheelDelta(c.angleDelta, c.alt, c.altSwapsAxes), c.expected);
+    }
+}
 
 // The scroll bar leaves the wheel to the window: Qt hands a report it ignores on to
 // the client area under it, where it moves by the window's rules.
 TEST_F(Scrolling, ScrollBarLeavesTheWheelToTheWindow) {
     auto& f = StartThousand(1);
     f.ScrollBar().SetPosition(10);
-    for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+    for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier, Qt::AltModifier}) {
         EXPECT_FALSE(SendWheel(f, {0, -120}, modifiers, f.ScrollBarWidget()));
         EXPECT_FALSE(SendWheel(f, {0, 120}, modifiers, f.ScrollBarWidget()));
         EXPECT_EQ(f.ScrollBar().Position(), 10);

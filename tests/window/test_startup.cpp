@@ -381,17 +381,17 @@ std::string MenuOf(const QList<QAction*>& actions, QAction* action) {
     return "<none>";
 }
 
-std::string MenuOf(QMenuBar* bar, QAction* action) {
-    return bar->actions().contains(action) ? "" : MenuOf(bar->actions(), action);
+std::string MenuOf(const TMenuBar& bar, QAction* action) {
+    return bar.Titles().contains(action) ? "" : MenuOf(bar.Titles(), action);
 }
 
 TEST_F(Startup, MenuBarHoldsEveryItemInItsInitialState) {
     auto& f = Start();
     QStringList titles;
-    for (QAction* top : f.menuBar()->actions()) titles << top->text();
+    for (QAction* top : f.MenuBar().Titles()) titles << top->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&View", "Options", "&About"}));
     // Byte width is a submenu of View, after the view options.
-    QMenu* view = f.menuBar()->actions()[1]->menu();
+    QMenu* view = f.MenuBar().Titles()[1]->menu();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->actions().last()->menu(), nullptr);
     EXPECT_EQ(view->actions().last()->menu()->title(), "Byte width");
@@ -408,7 +408,7 @@ TEST_F(Startup, MenuBarHoldsEveryItemInItsInitialState) {
         EXPECT_EQ(item->Action()->isChecked(), e.checked);
         EXPECT_EQ(item->Enabled(), e.enabledWhenEmpty);
         EXPECT_EQ(item->Visible(), e.visible);
-        EXPECT_EQ(MenuOf(f.menuBar(), item->Action()), e.menu);
+        EXPECT_EQ(MenuOf(f.MenuBar(), item->Action()), e.menu);
     }
     for (TMenuItem* checkable : {f.Stretch1, f.Invert1, f.Mirror1, f.Playfield1, f.Bitmode, f.Ascend1, f.Desend1})
         EXPECT_TRUE(checkable->Action()->isCheckable()) << checkable->Name();
@@ -638,8 +638,13 @@ TEST_F(Startup, FailingSaveShowsTheErrorAndTheWindowGoesOn) {
     ASSERT_NE(edited, bytes[0]);
     {
         ImmutableFile lock(path);
-        ASSERT_TRUE(lock.Ok()) << "cannot make " << path << " immutable";
+        // Setting the flag needs root. Without it, a file without any write permission
+        // bit is refused the same way.
+        namespace fs = std::filesystem;
+        const fs::perms mode = fs::status(path).permissions();
+        if (!lock.Ok()) fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         PressKey(Qt::Key_S, Qt::ControlModifier);
+        if (!lock.Ok()) fs::permissions(path, mode);
         ASSERT_EQ(dialogs.Messages.size(), 1u);
         EXPECT_EQ(dialogs.Messages[0].Text, "File access denied.");
         EXPECT_EQ(dialogs.Messages[0].Caption, "Tessarin");

@@ -1,0 +1,28 @@
+#!/bin/bash
+# Every tool a script under scripts/ checks for comes with a package that the kind of
+# scripts/deps.sh it runs installs.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+declare -A package_of=([Xvfb]=xvfb [xdotool]=xdotool [/usr/bin/import]=imagemagick [import]=imagemagick
+                       [/usr/bin/python3]=python3 [python3]=python3 [cmake]=cmake)
+status=0 checked=0
+for script in "$repo"/scripts/*.sh; do
+  kind=$(sed -n 's|^ *scripts/deps.sh \([a-z]*\).*|\1|p' "$script" | head -1)
+  tools=$(sed -n 's|^for tool in \(.*\); do$|\1|p' "$script")
+  [ -n "$tools" ] || continue
+  if [ -z "$kind" ]; then
+    echo "$(basename "$script") checks for tools but installs nothing"; status=1; continue
+  fi
+  packages=" $("$repo/scripts/deps.sh" --list "$kind" | tr '\n' ' ') "
+  for tool in $tools; do
+    package=${package_of[$tool]:-}
+    checked=$((checked + 1))
+    if [ -z "$package" ]; then
+      echo "$(basename "$script"): no package known for $tool"; status=1
+    elif [[ $packages != *" $package "* ]]; then
+      echo "$(basename "$script") needs $tool, but 'deps.sh $kind' does not install $package"; status=1
+    fi
+  done
+done
+[ "$checked" -gt 0 ] || { echo "no script checks for any tool"; exit 1; }
+exit $status
