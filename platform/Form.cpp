@@ -1,14 +1,13 @@
 #include "platform/Form.h"
 
-#include "platform/ClientArea.h"
-
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QMenuBar>
+
+#include "platform/ClientArea.h"
 
 namespace tessarin {
 
