@@ -95,7 +95,6 @@ BENCHMARK(BM_ScrollStep);
 void BM_EditCellDuringDrag(benchmark::State& state) {
     auto& form = *Grid().form;
     QWidget* client = form.ClientWidget();
-    const auto& s = form.State;
     auto centre = [&](int k, int row) {
         const TRect r = form.Geometry().CellRect(k, row);
         return QPointF((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);

@@ -138,22 +138,21 @@ TEST_P(PaintingLines, LinesAreWindowColouredAndLabelsHaveTheirBackground) {
     const auto& s = f.State;
     const QRgb face = Colour(TColor::clBtnFace), label = Colour(TColor::clInfoBk);
     const GridOracle o = OracleOf(f);
-    const int pitch = o.Pitch();
     const int gridRight = o.GridRight();
 
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "after the refresh" : "after scrolling");
         for (int k = 0; k <= 8 * s.ByteWidth; ++k)
             for (int y = 0; y < f.ClientHeight(); ++y)
-                ASSERT_EQ(Pixel(s.OffsetWidth + k * pitch, y), face) << "vertical line " << k << " at y " << y;
-        for (int y = 0; y < f.ClientHeight(); y += s.RowHeight)
+                ASSERT_EQ(Pixel(o.CellLeft(k) - 1, y), face) << "vertical line " << k << " at y " << y;
+        for (int y = 0; y < f.ClientHeight(); y += o.rowHeight)
             for (int x = 0; x <= gridRight; ++x)
                 ASSERT_EQ(Pixel(x, y), face) << "row line at (" << x << ", " << y << ")";
         for (int y = 0; y < f.ClientHeight(); ++y)
             for (int x = gridRight + 1; x < f.ClientWidth(); ++x)
                 ASSERT_EQ(Pixel(x, y), face) << "margin at (" << x << ", " << y << ")";
-        for (int r = 0; r * s.RowHeight + 1 < f.ClientHeight(); ++r) {
-            const int top = r * s.RowHeight + 1, bottom = std::min(r * s.RowHeight + 11, f.ClientHeight() - 1);
+        for (int r = 0; o.RowTop(r) < f.ClientHeight(); ++r) {
+            const int top = o.RowTop(r), bottom = std::min(top + 10, f.ClientHeight() - 1);
             for (int y = top; y <= bottom; ++y) EXPECT_EQ(Pixel(0, y), label) << "label " << r << " at y " << y;
             EXPECT_EQ(Pixel(s.OffsetWidth - 1, top), label) << "label " << r;
             EXPECT_EQ(Pixel(s.OffsetWidth - 1, bottom), label) << "label " << r;
