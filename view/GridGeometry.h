@@ -34,7 +34,6 @@ struct TCellHit {
 struct TCellBit {
     int32_t Address = 0;
     uint8_t Mask = 0;
-    friend bool operator==(const TCellBit&, const TCellBit&) = default;
 };
 
 class TGridGeometry {
