@@ -22,7 +22,7 @@ TForm1::TForm1(TApplication& app, const std::vector<std::string>& args, TSysCall
     if (layout()) layout()->activate();
 
     // Attached in both states.
-    Events.OnShortCut = [this](int key, TShiftState shift, bool& handled) { FormShortCut(key, shift, handled); };
+    Events.OnShortCut = [this](Qt::Key key, TShiftState shift, bool& handled) { FormShortCut(key, shift, handled); };
     Events.OnClose = [this](bool& canClose) { FormClose(canClose); };
     Events.OnDropFiles = [this](const std::vector<std::string>& files) { FormDropFiles(files); };
     ScrollBar().OnChange = [this] { ScrollBar1Change(); };
@@ -93,6 +93,8 @@ TViewOptions TForm1::Options() const {
     return {Ascend1->Checked(), Mirror1->Checked(), Invert1->Checked(), Playfield1->Checked()};
 }
 
+TGridGeometry TForm1::Geometry() const { return {State, Options(), ClientHeight()}; }
+
 void TForm1::FormCreate(const std::vector<std::string>& args) {
     ClearFile();
     if (!args.empty() && FileExists(args[0])) {
@@ -104,7 +106,7 @@ void TForm1::FormCreate(const std::vector<std::string>& args) {
 void TForm1::AttachLoadedHandlers() {
     Events.OnPaint = [this] { FormPaint(); };
     Events.OnResize = [this] { FormResize(); };
-    Events.OnKeyDown = [this](int key, TShiftState shift) { FormKeyDown(key, shift); };
+    Events.OnKeyDown = [this](Qt::Key key, TShiftState shift) { FormKeyDown(key, shift); };
     Events.OnMouseWheelUp = [this](TShiftState shift) { FormMouseWheelUp(shift); };
     Events.OnMouseWheelDown = [this](TShiftState shift) { FormMouseWheelDown(shift); };
     Events.OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) { FormMouseDown(b, s, x, y); };

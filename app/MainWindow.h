@@ -7,7 +7,7 @@
 #include "platform/FileRoutines.h"
 #include "platform/Form.h"
 #include "platform/SysCalls.h"
-#include "view/CellMapping.h"
+#include "view/GridGeometry.h"
 #include "view/ViewerState.h"
 
 namespace tessarin {
@@ -32,6 +32,8 @@ public:
 
     // The options as their check marks stand now.
     TViewOptions Options() const;
+    // The grid as the state, the options and the client area stand now.
+    TGridGeometry Geometry() const;
 
     // app/MainWindow.cpp: start-up and loading
     void FormCreate(const std::vector<std::string>& args);
@@ -67,7 +69,7 @@ public:
     // navigation/Scrolling.cpp
     void ScrollBar1Change();
     void ApplyScrollToOffsets();
-    void FormKeyDown(int key, TShiftState shift);
+    void FormKeyDown(Qt::Key key, TShiftState shift);
     void FormMouseWheelDown(TShiftState shift);
     void FormMouseWheelUp(TShiftState shift);
     void Ascend1Click(TMenuItem& sender);
@@ -76,7 +78,7 @@ public:
     // navigation/ColumnSelection.cpp
     void SelectColumnRight();
     void SelectColumnLeft();
-    void FormShortCut(int key, TShiftState shift, bool& handled);
+    void FormShortCut(Qt::Key key, TShiftState shift, bool& handled);
     void Mirror1Click(TMenuItem& sender);
 
     // navigation/BitEditing.cpp

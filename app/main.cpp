@@ -11,10 +11,6 @@
 
 #include "app/MainWindow.h"
 
-#ifdef TESSARIN_FIRST_PAINT_PROBE
-#include "bench/first_paint_probe.h"
-#endif
-
 namespace {
 
 // The last line of defence: an error escaping any event still reaches the error box,
@@ -53,9 +49,6 @@ int main(int argc, char* argv[]) {
     TQtApplication qtApp(qtArgc, argv);
     fontWarmUp.join();
     QApplication::setApplicationName("Tessarin");
-#ifdef TESSARIN_FIRST_PAINT_PROBE
-    InstallFirstPaintProbe("ClientArea");
-#endif
 
     tessarin::TQtDialogs dialogs;
     tessarin::TApplication app(dialogs);

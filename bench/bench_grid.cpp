@@ -13,19 +13,12 @@
 #include <random>
 
 #include "app/MainWindow.h"
+#include "support/NoDialogs.h"
 
 namespace {
 
 using namespace tessarin;
-
-class NoDialogs : public TDialogs {
-public:
-    TMsgResult MessageBox(QWidget*, const TMessageBoxRequest&) override { return TMsgResult::Cancel; }
-    std::optional<std::string> OpenFile(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> SaveFile(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
-    std::string InputBox(QWidget*, const std::string&, const std::string&, const std::string& d) override { return d; }
-    int ShowModal(QDialog&) override { return 0; }
-};
+using test::NoDialogs;
 
 constexpr int kRows = 180;
 
@@ -102,9 +95,8 @@ BENCHMARK(BM_ScrollStep);
 void BM_EditCellDuringDrag(benchmark::State& state) {
     auto& form = *Grid().form;
     QWidget* client = form.ClientWidget();
-    const auto& s = form.State;
     auto centre = [&](int k, int row) {
-        const TRect r = CellRect(k, row, s.OffsetWidth, s.CellWidth, s.RowHeight);
+        const TRect r = form.Geometry().CellRect(k, row);
         return QPointF((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     };
     QMouseEvent press(QEvent::MouseButtonPress, centre(0, 3), client->mapToGlobal(centre(0, 3)), Qt::LeftButton,

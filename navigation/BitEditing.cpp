@@ -19,13 +19,11 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 
 void TForm1::FormMouseMove(TShiftState, int x, int y) {
     auto& s = State;
-    const TViewOptions opt = Options();
-    const auto hit = HitTest(x, y, {s.OffsetWidth, s.CellWidth, s.RowHeight, s.ByteWidth, ClientHeight()});
+    const TGridGeometry g = Geometry();
+    const auto hit = g.HitTest(x, y);
     if (!hit) return;
-    const int c = ColumnAtPosition(hit->P, s.ByteWidth, opt.Mirror);
-    const uint8_t mask = CellMask(c, hit->I, opt.Mirror, opt.Playfield);
-    const int32_t address = RowAddress(s.ColumnOffsets[c], hit->Row, s.FileSize, opt.Ascend);
     if (hit->K == s.LastCellX && hit->Row == s.LastRow) return;
+    const auto [address, mask] = g.BitAt(hit->K, hit->Row);
     uint8_t& byte = s.FileBuffer[size_t(address)];
     // In toggle mode a left stroke takes the opposite of its first cell.
     if (s.LastCellX == -1 && s.LastRow == -1 && s.StrokeSets && Bitmode->Checked()) s.StrokeSets = !(byte & mask);

@@ -21,8 +21,14 @@ void TForm1::SelectColumnLeft() {
     RepaintNow();
 }
 
-void TForm1::FormShortCut(int key, TShiftState shift, bool& handled) {
-    if (key != vk::Tab && key != vk::Return) return;
+void TForm1::FormShortCut(Qt::Key key, TShiftState shift, bool& handled) {
+    switch (key) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: break;
+        default: return;
+    }
     if (shift.Shift) SelectColumnLeft();
     else SelectColumnRight();
     handled = true;

@@ -1,20 +1,17 @@
 #include "navigation/HexParse.h"
 
+#include <charconv>
+
 namespace tessarin {
 
 int64_t ParseHexOffset(const std::string& text) {
-    if (text.empty()) return -1;
-    int64_t value = 0;
-    for (const char ch : text) {
-        int digit;
-        if (ch >= '0' && ch <= '9') digit = ch - '0';
-        else if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
-        else if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
-        else return -1;
-        value = value * 16 + digit;
-        if (value > 0xFFFFFFFFLL) return -1;
-    }
-    return value;
+    // from_chars takes no sign, prefix or spaces for an unsigned type, and fails
+    // rather than wraps on a number too large for it.
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, 16);
+    if (error != std::errc() || stop != end || value > 0xFFFFFFFFu) return -1;
+    return int64_t(value);
 }
 
 }  // namespace tessarin

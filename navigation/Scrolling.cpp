@@ -20,23 +20,23 @@ void TForm1::ApplyScrollToOffsets() {
     const int64_t position = ScrollBar().Position();
     // Compare the offset with the position at which the scroll bar would show it.
     const int64_t delta = offset < 0 ? position : position - std::min<int64_t>(offset, ScrollBar().Max());
-    if (s.CurrentColumn == LeadColumn(s.ByteWidth, Mirror1->Checked())) {
+    if (s.CurrentColumn == Geometry().LeadColumn()) {
         for (auto& o : s.ColumnOffsets) o = AddWrapping(o, delta);
     } else {
         s.ColumnOffsets[s.CurrentColumn] = AddWrapping(s.ColumnOffsets[s.CurrentColumn], delta);
     }
 }
 
-void TForm1::FormKeyDown(int key, TShiftState) {
-    const int64_t rows = PageRows(ClientHeight(), State.RowHeight);
+void TForm1::FormKeyDown(Qt::Key key, TShiftState) {
+    const int64_t rows = Geometry().PageRows();
     const int64_t position = ScrollBar().Position();
     switch (key) {
-        case vk::Prior: ScrollBar().SetPosition(position - rows); break;
-        case vk::Next: ScrollBar().SetPosition(position + rows); break;
-        case vk::End: ScrollBar().SetPosition(ScrollBar().Max()); break;
-        case vk::Home: ScrollBar().SetPosition(0); break;
-        case vk::Up: ScrollBar().SetPosition(position - 1); break;
-        case vk::Down: ScrollBar().SetPosition(position + 1); break;
+        case Qt::Key_PageUp: ScrollBar().SetPosition(position - rows); break;
+        case Qt::Key_PageDown: ScrollBar().SetPosition(position + rows); break;
+        case Qt::Key_End: ScrollBar().SetPosition(ScrollBar().Max()); break;
+        case Qt::Key_Home: ScrollBar().SetPosition(0); break;
+        case Qt::Key_Up: ScrollBar().SetPosition(position - 1); break;
+        case Qt::Key_Down: ScrollBar().SetPosition(position + 1); break;
         default: break;
     }
 }

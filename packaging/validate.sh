@@ -3,8 +3,8 @@
 #
 #   packaging/validate.sh
 #
-# Exits non-zero when a validator reports a problem or is not installed
-# (Debian: desktop-file-utils, appstream). Works from any directory.
+# Exits 1 when a validator reports a problem, and 77 (skipped) when one is not
+# installed (Debian: desktop-file-utils, appstream). Works from any directory.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,8 +14,8 @@ status=0
 
 for tool in desktop-file-validate appstreamcli; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "validate.sh: $tool not found" >&2
-        status=1
+        echo "validate.sh: $tool not found (Debian: desktop-file-utils, appstream); skipped" >&2
+        status=77
     fi
 done
 [ "$status" -eq 0 ] || exit "$status"

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <vector>
 
 namespace tessarin {
@@ -111,14 +112,11 @@ std::string IoErrorText(TSysCalls& sys, int err, const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
 }
 
-std::string ExtractFileName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string ExtractFileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 TFileReader::TFileReader(TSysCalls& sys, const std::string& path) : sys_(sys), path_(path) {
     // Non-blocking, so a pipe put in a regular file's place cannot stall the open.

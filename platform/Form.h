@@ -2,7 +2,8 @@
 // A main window in the terms the program's handlers use: a client area below the
 // menu bar with a canvas and a vertical scroll bar at its right edge, events that
 // handlers are attached to and detached from at run time, a shortcut hook that sees
-// every key press first, menu items, and a caption.
+// the column keys first, menu items, and a caption. The client area (ClientArea.h)
+// turns Qt's input events into these events.
 #include <QMainWindow>
 #include <functional>
 #include <map>
@@ -27,18 +28,16 @@ struct TShiftState {
 };
 enum class TMouseButton { mbLeft, mbRight, mbMiddle, mbOther };
 
-// Virtual key codes the handlers test.
-namespace vk {
-constexpr int Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39,
-              Down = 40;
-}
-
 // The window's events. An empty function is a detached handler.
 struct TFormEvents {
     std::function<void()> OnPaint;
     std::function<void()> OnResize;
-    std::function<void(int key, TShiftState shift)> OnKeyDown;
-    std::function<void(int key, TShiftState shift, bool& handled)> OnShortCut;
+    // A key pressed in the client area, unless the shortcut hook took it.
+    std::function<void(Qt::Key key, TShiftState shift)> OnKeyDown;
+    // The shortcut hook: Tab, Backtab, Return and Enter with any modifiers, once per
+    // press (each auto-repeat is a press), before the menu's shortcuts and Qt's focus
+    // handling. Setting handled ends the key there.
+    std::function<void(Qt::Key key, TShiftState shift, bool& handled)> OnShortCut;
     std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnMouseDown;
     std::function<void(TShiftState shift, int x, int y)> OnMouseMove;
     std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnMouseUp;
@@ -76,9 +75,12 @@ public:
     void SetCaption(const std::string& caption);
     std::string Caption() const;
 
-    // Erases the whole client area to the window colour and paints.
+    // Erases the whole canvas to the window colour now and asks for a paint, which is
+    // drawn when the picture is next needed (the screen copy, a reader, or any other
+    // drawing), and schedules the screen update.
     void Refresh();
-    // Paints at once without erasing; nothing when no paint handler is attached.
+    // Asks for a paint without erasing, drawn when the picture is next needed, and
+    // schedules the screen update; nothing when no paint handler is attached.
     void RepaintNow();
 
     // The menu bar, which wraps its titles onto further lines when they do not fit.
@@ -96,13 +98,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TClientArea;
     void ClientResized();
     void KeepOnScreen();
-    bool RunShortCut(int key, TShiftState shift);
 
     TApplication& app_;
     TMenuBar* menuBar_;
@@ -112,9 +112,6 @@ private:
     std::unique_ptr<TCanvas> canvas_;
     QFont windowFont_;
     std::map<std::string, std::unique_ptr<TMenuItem>> items_;
-    int hookedKey_ = 0;     // key whose press the shortcut hook has already seen
-    bool swallowKey_ = false;
-    const QEvent* lastKeyPress_ = nullptr;
 };
 
 // The program's sans-serif face at a pixel height: "MS Sans Serif" where the system
@@ -125,8 +122,7 @@ QFont SansSerifFont(int pixelSize);
 // that at 11 pixels every address of 4 or 8 hexadecimal digits fits its label whole.
 QFont AddressFont(int pixelSize);
 
-// Translations shared with tests.
-int VirtualKeyOf(int qtKey);
+// The modifier keys held, in the handlers' terms.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 // The rotation of the ordinary (vertical) wheel in a wheel report; a tilt wheel's
 // horizontal rotation is none of it, whatever the modifiers. Qt under X11 reports the

@@ -24,26 +24,6 @@ int32_t RowAddress(int32_t offset, int64_t r, int32_t fileSize, bool ascend) {
     return static_cast<int32_t>(m < 0 ? m + n : m);
 }
 
-TRect LabelRect(int row, int offsetWidth, int rowHeight) {
-    const int top = row * rowHeight + 1;
-    return {0, top, offsetWidth, row * rowHeight + rowHeight};
-}
-
-TRect CellRect(int k, int row, int offsetWidth, int cellWidth, int rowHeight) {
-    const int left = offsetWidth + k * (cellWidth + 1) + 1;
-    return {left, row * rowHeight + 1, left + cellWidth, row * rowHeight + rowHeight};
-}
-
-std::optional<TCellHit> HitTest(int x, int y, const TGridGeometry& g) {
-    const int k = (x - g.OffsetWidth) / (g.CellWidth + 1);
-    const int row = y / g.RowHeight;
-    if (k < 0) return std::nullopt;
-    const int p = k / 8;
-    const int i = k % 8;
-    if (p >= g.ByteWidth || y < 0 || y >= g.ClientHeight) return std::nullopt;
-    return TCellHit{k, row, p, i};
-}
-
 std::string FormatOffset(const std::string& format, int64_t value) {
     const int digits = format == "%8.8x" ? 8 : 4;
     char text[32];

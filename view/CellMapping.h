@@ -1,10 +1,8 @@
 #pragma once
-// The mapping between screen cells and file bits, in both directions.
-// Painting runs it forwards (row, display position, cell -> address and mask);
-// hit testing runs it backwards (pixel -> cell). Keeping both here is what makes
-// the bit that a click changes always the bit drawn under the pointer.
+// The rules that turn a column, a cell and a row into a byte address and a bit mask:
+// column order, bit order and row addresses. The grid's pixels are in GridGeometry.h,
+// which applies these rules in both directions.
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace tessarin {
@@ -41,38 +39,6 @@ uint8_t CellMask(int c, int i, bool mirror, bool playfield);
 // into 0..fileSize-1 whatever the offset (offsets may lie far outside the file).
 // Expects fileSize > 0.
 int32_t RowAddress(int32_t offset, int64_t r, int32_t fileSize, bool ascend);
-
-// Whole rows in a client area of the given height.
-inline int PageRows(int clientHeight, int rowHeight) { return clientHeight / rowHeight; }
-// Width of one byte column: eight cells and their lines.
-inline int ColumnPitch(int cellWidth) { return 8 * (cellWidth + 1); }
-
-TRect LabelRect(int row, int offsetWidth, int rowHeight);
-// Cell with screen cell index k = 8p + i on screen row `row`.
-TRect CellRect(int k, int row, int offsetWidth, int cellWidth, int rowHeight);
-
-struct TGridGeometry {
-    int OffsetWidth = 0;
-    int CellWidth = 12;
-    int RowHeight = 12;
-    int ByteWidth = 1;
-    int ClientHeight = 0;
-};
-
-struct TCellHit {
-    int K = 0;    // screen cell index
-    int Row = 0;  // screen row
-    int P = 0;    // display position
-    int I = 0;    // cell within the column
-    friend bool operator==(const TCellHit&, const TCellHit&) = default;
-};
-
-// The cell under a client point, or nothing when the point is left of the first
-// cell by a whole cell or more, right of the last column, above the client area
-// or at or below its bottom. Each cell owns the line at its left and the line
-// above it. Divisions truncate towards zero, so a point less than one cell left
-// of the grid still belongs to cell 0.
-std::optional<TCellHit> HitTest(int x, int y, const TGridGeometry& g);
 
 // Offset label text: four or eight upper-case hexadecimal digits, zero-padded,
 // for the formats "%4.4x" and "%8.8x".

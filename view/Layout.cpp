@@ -5,9 +5,8 @@ namespace tessarin {
 
 void TForm1::FormResize() {
     auto& s = State;
-    // Label column, grid, 2 pixels of background and the 16-pixel scroll bar.
-    SetClientWidth(s.ByteWidth * ColumnPitch(s.CellWidth) + s.OffsetWidth + 18);
-    const int rows = PageRows(ClientHeight(), s.RowHeight);
+    SetClientWidth(Geometry().ClientWidth());
+    const int rows = Geometry().PageRows();
     // The range ends where the last byte sits on the row drawn below the last whole row.
     // A file with fewer bytes than that has no such position: every byte may then be
     // the top row, so the short file still scrolls.

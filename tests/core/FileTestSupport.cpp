@@ -46,18 +46,6 @@ int SetImmutableFlag(const std::string& path, bool on) {
 }
 }  // namespace
 
-Bytes Pattern(size_t size, uint8_t seed) {
-    Bytes bytes(size);
-    uint32_t x = 0x9E3779B9u * (uint32_t(seed) + 1);
-    for (auto& b : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = uint8_t(x >> 24);
-    }
-    return bytes;
-}
-
 void WriteFileBytes(const std::string& path, const Bytes& bytes, mode_t mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) throw std::runtime_error(ErrnoText("create " + path));

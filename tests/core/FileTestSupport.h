@@ -15,13 +15,11 @@
 #include <vector>
 
 #include "platform/SysCalls.h"
+#include "support/Pattern.h"
 
 namespace tessarin::test {
 
 using Bytes = std::vector<uint8_t>;
-
-// `size` bytes that differ from one seed to the next and from their neighbours.
-Bytes Pattern(size_t size, uint8_t seed);
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes, mode_t mode = 0644);
 Bytes ReadFileBytes(const std::string& path);

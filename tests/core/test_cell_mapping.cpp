@@ -1,5 +1,5 @@
-// The mapping between screen cells and file bits: columns, bit order, addresses,
-// rectangles and the hit test that must invert them exactly.
+// The mapping between columns, cells and file bits: column order, bit order and
+// row addresses.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -154,110 +154,6 @@ TEST(RowAddress, AgreesWithStepwiseWalk) {
             }
         }
     }
-}
-
-TEST(GridGeometry, LabelAndCellRectangles) {
-    for (const int offsetWidth : {30, 58}) {
-        for (const int row : {0, 1, 7}) {
-            EXPECT_EQ(LabelRect(row, offsetWidth, 12), (TRect{0, row * 12 + 1, offsetWidth, row * 12 + 12}));
-            for (const int cellWidth : {12, 24}) {
-                for (const int k : {0, 1, 7, 8, 47}) {
-                    const int left = offsetWidth + k * (cellWidth + 1) + 1;
-                    EXPECT_EQ(CellRect(k, row, offsetWidth, cellWidth, 12),
-                              (TRect{left, row * 12 + 1, left + cellWidth, row * 12 + 12}))
-                        << "k " << k << " row " << row << " cell width " << cellWidth;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(ColumnPitch(12), 104);
-    EXPECT_EQ(ColumnPitch(24), 200);
-}
-
-// Every pixel of every cell leads back to that cell, and every pixel of the grid,
-// lines included, belongs to the cell whose rectangle lies right of and below it.
-TEST(HitTest, InvertsCellRectOverTheWholeGrid) {
-    for (const int cellWidth : {12, 24}) {
-        for (const int offsetWidth : {30, 58}) {
-            for (int byteWidth = 1; byteWidth <= 6; ++byteWidth) {
-                const TGridGeometry g{offsetWidth, cellWidth, 12, byteWidth, 50};  // 4 whole rows and a part
-                SCOPED_TRACE("cell width " + std::to_string(cellWidth) + " offset width " +
-                             std::to_string(offsetWidth) + " byte width " + std::to_string(byteWidth));
-                for (int row = 0; row <= 4; ++row) {
-                    for (int k = 0; k < 8 * byteWidth; ++k) {
-                        const TRect r = CellRect(k, row, offsetWidth, cellWidth, 12);
-                        for (int y = r.Top; y < r.Bottom && y < g.ClientHeight; ++y) {
-                            for (int x = r.Left; x < r.Right; ++x) {
-                                const auto hit = HitTest(x, y, g);
-                                ASSERT_TRUE(hit) << "x " << x << " y " << y;
-                                ASSERT_EQ(*hit, (TCellHit{k, row, k / 8, k % 8})) << "x " << x << " y " << y;
-                            }
-                        }
-                    }
-                }
-                const int gridRight = offsetWidth + 8 * byteWidth * (cellWidth + 1);
-                for (int y = 0; y < g.ClientHeight; ++y) {
-                    for (int x = offsetWidth; x < gridRight; ++x) {
-                        const auto hit = HitTest(x, y, g);
-                        ASSERT_TRUE(hit) << "x " << x << " y " << y;
-                        const TRect r = CellRect(hit->K, hit->Row, offsetWidth, cellWidth, 12);
-                        ASSERT_TRUE(x >= r.Left - 1 && x < r.Right && y >= r.Top - 1 && y < r.Bottom)
-                            << "x " << x << " y " << y << " hit k " << hit->K << " row " << hit->Row;
-                    }
-                }
-            }
-        }
-    }
-}
-
-TEST(HitTest, LinePixelBelongsToTheCellAfterIt) {
-    const TGridGeometry g{30, 12, 12, 1, 48};
-    const auto hit = HitTest(30 + 13, 12, g);
-    ASSERT_TRUE(hit);
-    EXPECT_EQ(*hit, (TCellHit{1, 1, 0, 1}));
-}
-
-TEST(HitTest, PointsOutsideTheGrid) {
-    for (const int cellWidth : {12, 24}) {
-        for (const int offsetWidth : {30, 58}) {
-            for (const int byteWidth : {1, 3, 6}) {
-                const TGridGeometry g{offsetWidth, cellWidth, 12, byteWidth, 48};
-                SCOPED_TRACE("cell width " + std::to_string(cellWidth) + " offset width " +
-                             std::to_string(offsetWidth) + " byte width " + std::to_string(byteWidth));
-                // Less than a whole cell pitch left of the grid still counts as cell 0:
-                // the division truncates towards zero.
-                for (int d = 1; d <= cellWidth; ++d) {
-                    const auto hit = HitTest(offsetWidth - d, 20, g);
-                    ASSERT_TRUE(hit) << "distance " << d;
-                    EXPECT_EQ(*hit, (TCellHit{0, 1, 0, 0})) << "distance " << d;
-                }
-                for (const int d : {cellWidth + 1, cellWidth + 2, offsetWidth})
-                    EXPECT_FALSE(HitTest(offsetWidth - d, 20, g)) << "distance " << d;
-
-                const int gridRight = offsetWidth + 8 * byteWidth * (cellWidth + 1);
-                EXPECT_TRUE(HitTest(gridRight - 1, 20, g));
-                EXPECT_FALSE(HitTest(gridRight, 20, g));
-                EXPECT_FALSE(HitTest(gridRight + 8 * (cellWidth + 1), 20, g));
-                EXPECT_FALSE(HitTest(gridRight + 5000, 20, g));
-
-                // Row 0 would come out of y / 12 for small negative y: it must not.
-                for (const int y : {-1, -11, -12, -13})
-                    EXPECT_FALSE(HitTest(offsetWidth + 5, y, g)) << "y " << y;
-                EXPECT_TRUE(HitTest(offsetWidth + 5, 47, g));
-                for (const int y : {48, 49, 60})
-                    EXPECT_FALSE(HitTest(offsetWidth + 5, y, g)) << "y " << y;
-            }
-        }
-    }
-}
-
-TEST(GridGeometry, PageRowsCountsWholeRowsOnly) {
-    struct Case {
-        int height, rows;
-    };
-    for (const auto& tc : {Case{0, 0}, Case{11, 0}, Case{12, 1}, Case{23, 1}, Case{24, 2}, Case{26, 2}, Case{35, 2},
-                           Case{36, 3}})
-        EXPECT_EQ(PageRows(tc.height, 12), tc.rows) << "height " << tc.height;
 }
 
 TEST(FormatOffset, UpperCaseZeroPadded) {

@@ -205,13 +205,15 @@ TEST_F(FileRoutines, FileExistsOnlyForRegularFiles) {
     ASSERT_EQ(::symlink(Path("file.bin").c_str(), Path("link").c_str()), 0);
     ASSERT_EQ(::symlink(Path("nowhere").c_str(), Path("dangling").c_str()), 0);
     ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0666), 0);
+    WriteFileBytes(Path("n\xfe\xff.bin"), Pattern(10, 1));  // not UTF-8
     struct Case {
         std::string path;
         bool exists;
     };
     for (const auto& tc : {Case{Path("file.bin"), true}, Case{Path("link"), true}, Case{Path("dangling"), false},
                            Case{Path("missing"), false}, Case{dir_, false}, Case{Path("pipe"), false},
-                           Case{"/dev/null", false}, Case{"", false}})
+                           Case{"/dev/null", false}, Case{"", false},
+                           Case{Path("n\xfe\xff.bin"), true}, Case{Path("n\xfe.bin"), false}})
         EXPECT_EQ(FileExists(tc.path), tc.exists) << tc.path;
 }
 
@@ -222,7 +224,9 @@ TEST(FileNames, ExtractFileNameTakesThePartAfterTheLastSlash) {
     };
     for (const auto& tc : {Case{"/home/user/game.bin", "game.bin"}, Case{"game.bin", "game.bin"},
                            Case{"/game.bin", "game.bin"}, Case{"dir/", ""}, Case{"", ""},
-                           Case{"a.b/c.d.e", "c.d.e"}})
+                           Case{"a.b/c.d.e", "c.d.e"}, Case{"/", ""}, Case{"//", ""}, Case{"a//b", "b"},
+                           Case{"dir//", ""}, Case{".", "."}, Case{"..", ".."}, Case{"/x/..", ".."},
+                           Case{"\\server\\a.bin", "\\server\\a.bin"}, Case{"d\xff/n\xfe.bin", "n\xfe.bin"}})
         EXPECT_EQ(ExtractFileName(tc.path), tc.name) << tc.path;
 }
 

@@ -119,9 +119,14 @@ std::string RandomText(std::mt19937_64& rng) {
 }
 
 TEST(ParseHexOffset, AgreesWithThePlainRuleOnRandomTexts) {
+    // The suite's run is the same every time; a long run asked for by hand draws a new
+    // seed unless one is given.
     long long iterations = 100000;
-    if (const char* env = std::getenv("TESSARIN_FUZZ_ITERATIONS")) iterations = std::atoll(env);
-    uint64_t seed = std::random_device{}();
+    uint64_t seed = 20261216;
+    if (const char* env = std::getenv("TESSARIN_FUZZ_ITERATIONS")) {
+        iterations = std::atoll(env);
+        seed = std::random_device{}();
+    }
     if (const char* env = std::getenv("TESSARIN_FUZZ_SEED")) seed = std::strtoull(env, nullptr, 0);
     std::mt19937_64 rng(seed);
 

@@ -23,7 +23,10 @@ import time
 import traceback
 from pathlib import Path
 
-from PIL import Image
+try:
+    from PIL import Image
+except ImportError:  # reported by run() as a reason to skip
+    Image = None
 
 REPO_ROOT = Path(__file__).resolve().parents[2]
 EXAMPLES = REPO_ROOT / "examples"
@@ -39,8 +42,22 @@ ROW_HEIGHT = 12
 DEFAULT_TIMEOUT = 10.0
 
 
+# The status that tells CTest a test was skipped.
+SKIPPED = 77
+
+
 class TestFailure(Exception):
     pass
+
+
+def missing_tools():
+    """What this machine lacks to run the end-to-end tests, or an empty list."""
+    missing = [tool for tool in ("Xvfb", "xdotool") if shutil.which(tool) is None]
+    if Image is None:
+        missing.append("Python's PIL (python3-pil)")
+    if ctypes.util.find_library("X11") is None:
+        missing.append("libX11")
+    return missing
 
 
 def check(condition, message):
@@ -615,6 +632,10 @@ def run(test, name=None):
     if len(sys.argv) != 2:
         print(f"usage: {sys.argv[0]} path/to/tessarin", file=sys.stderr)
         sys.exit(2)
+    missing = missing_tools()
+    if missing:
+        print(f"SKIP {name}: needs {', '.join(missing)} (scripts/deps.sh test installs them)")
+        sys.exit(SKIPPED)
     signal.signal(signal.SIGTERM, _terminated)
     session = None
     started = time.monotonic()

@@ -29,7 +29,7 @@ TEST_F(HighDensity, GridStaysSharpAndClicksHitTheCellDrawn) {
 
     // A click at a logical point edits the cell drawn there.
     const auto before = f.State.FileBuffer[3];
-    const TRect cell = CellRect(5, 3, f.State.OffsetWidth, f.State.CellWidth, f.State.RowHeight);
+    const TRect cell = OracleOf(f).CellRect(5, 3);
     const bool wasSet = CellSet(5, 3);
     Click(wasSet ? Qt::RightButton : Qt::LeftButton, cell.Left + 2, cell.Top + 2);
     EXPECT_EQ(f.State.FileBuffer[3], uint8_t(before ^ 0x04));

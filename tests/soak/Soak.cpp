@@ -19,6 +19,7 @@
 
 #include "app/MainWindow.h"
 #include "platform/FileRoutines.h"
+#include "support/GridOracle.h"
 
 namespace tessarin::soak {
 
@@ -298,18 +299,18 @@ private:
         auto& f = *form_;
         const auto& s = f.State;
         const QImage& image = f.Canvas().Image();
-        const int rows = PageRows(f.ClientHeight(), s.RowHeight);
-        if (rows == 0) return {};
         const TViewOptions opt = f.Options();
+        const test::GridOracle o(s, opt.Ascend, opt.Mirror, opt.Playfield, f.ClientHeight());
+        const int rows = o.PageRows();
+        if (rows == 0) return {};
         const QRgb set = f.Canvas().Rgb(opt.Invert ? TColor::clWindow : TColor::clWindowText);
         for (int n = 0; n < 8; ++n) {
             const int k = Uniform(rng_, 0, 8 * s.ByteWidth - 1), row = Uniform(rng_, 0, rows - 1);
-            const TRect r = CellRect(k, row, s.OffsetWidth, s.CellWidth, s.RowHeight);
+            const TRect r = o.CellRect(k, row);
             const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
             if (x >= image.width() || y >= image.height()) return "canvas smaller than the grid ";
-            const int c = ColumnAtPosition(k / 8, s.ByteWidth, opt.Mirror);
-            const int32_t address = RowAddress(s.ColumnOffsets[c], row, s.FileSize, opt.Ascend);
-            const bool bit = s.FileBuffer[size_t(address)] & CellMask(c, k % 8, opt.Mirror, opt.Playfield);
+            const int64_t address = o.Address(k / 8, row);
+            const bool bit = s.FileBuffer[size_t(address)] & o.Mask(k / 8, k % 8);
             if ((image.pixel(x, y) == set) != bit) {
                 std::ostringstream why;
                 why << "cell " << k << "," << row << " does not show byte " << address << " ";

@@ -1,13 +1,13 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
 #include <fstream>
-#include <random>
 
 namespace tessarin::test {
 
@@ -57,13 +57,20 @@ std::string FakeDialogs::InputBox(QWidget*, const std::string& caption, const st
     return answer ? *answer : defaultText;
 }
 
-int FakeDialogs::ShowModal(QDialog&) {
+int FakeDialogs::ShowModal(QDialog& dialog) {
     ++ModalShown;
+    Modals.push_back({&typeid(dialog), dialog.windowTitle().toStdString(), dialog.parentWidget(), dialog.geometry()});
     return 1;
 }
 
 bool FakeDialogs::AllAnswersUsed() const {
     return MessageAnswers.empty() && OpenAnswers.empty() && SaveAnswers.empty() && InputAnswers.empty();
+}
+
+std::string FakeDialogs::UnusedAnswers() const {
+    return std::to_string(MessageAnswers.size()) + " message, " + std::to_string(OpenAnswers.size()) + " open, " +
+           std::to_string(SaveAnswers.size()) + " save and " + std::to_string(InputAnswers.size()) +
+           " input answers";
 }
 
 TempDir::TempDir() {
@@ -93,14 +100,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
-    std::vector<uint8_t> bytes(size);
-    std::mt19937 rng(seed);
-    for (auto& b : bytes) b = uint8_t(rng());
-    return bytes;
-}
-
 void WindowFixture::TearDown() {
+    EXPECT_TRUE(dialogs.AllAnswersUsed()) << "queued but never asked for: " << dialogs.UnusedAnswers();
     if (form) {
         // Close without the question: tests check questions themselves.
         form->Events.OnClose = nullptr;
@@ -140,9 +141,8 @@ QRgb WindowFixture::Pixel(int x, int y) const { return form->Canvas().Image().pi
 QRgb WindowFixture::Colour(TColor c) const { return form->Canvas().Rgb(c); }
 
 QRgb WindowFixture::CellColour(int k, int row) const {
-    const auto& s = form->State;
-    const TRect r = CellRect(k, row, s.OffsetWidth, s.CellWidth, s.RowHeight);
-    return Pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    const GridOracle o = OracleOf(*form);
+    return Pixel(o.CellLeft(k) + o.cellWidth / 2, o.RowTop(row) + (o.rowHeight - 1) / 2);
 }
 
 bool WindowFixture::CellSet(int k, int row) const {
@@ -189,38 +189,26 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton b
 }
 
 
+GridOracle OracleOf(TForm1& form) {
+    return GridOracle(form.State, form.Ascend1->Checked(), form.Mirror1->Checked(), form.Playfield1->Checked(),
+                      form.ClientHeight());
+}
+
 namespace {
 
-// The colour the state says a cell shows, worked out here rather than asked of the
-// program's own mapping: display position p, cell i, screen row r.
-class ExpectedCells {
+// The set and clear colours of a cell's bit under the Invert option.
+class CellColours {
 public:
-    ExpectedCells(TForm1& form, const std::vector<uint8_t>& bytes)
-        : s_(form.State),
+    CellColours(TForm1& form, const std::vector<uint8_t>& bytes)
+        : oracle_(OracleOf(form)),
           bytes_(bytes),
-          ascend_(form.Ascend1->Checked()),
-          mirror_(form.Mirror1->Checked()),
-          playfield_(form.Playfield1->Checked()),
           set_(form.Canvas().Rgb(form.Invert1->Checked() ? TColor::clWindow : TColor::clWindowText)),
           clear_(form.Canvas().Rgb(form.Invert1->Checked() ? TColor::clWindowText : TColor::clWindow)) {}
-
-    int Column(int p) const { return mirror_ ? s_.ByteWidth - 1 - p : p; }
-    int64_t Address(int p, int r) const {
-        const int64_t n = s_.FileSize, offset = s_.ColumnOffsets[Column(p)];
-        const int64_t a = ascend_ ? offset + r : n - 1 - offset - r;
-        return ((a % n) + n) % n;
-    }
-    QRgb Colour(int p, int i, int r) const {
-        const int c = Column(p);
-        const bool reversed = mirror_ != (playfield_ && c != 1 && c != 4);
-        const uint8_t mask = reversed ? uint8_t(1u << i) : uint8_t(0x80u >> i);
-        return (bytes_[size_t(Address(p, r))] & mask) ? set_ : clear_;
-    }
+    QRgb Colour(int p, int i, int r) const { return oracle_.BitSet(bytes_, p, i, r) ? set_ : clear_; }
 
 private:
-    const TViewerState& s_;
+    GridOracle oracle_;
     const std::vector<uint8_t>& bytes_;
-    bool ascend_, mirror_, playfield_;
     QRgb set_, clear_;
 };
 
@@ -236,17 +224,16 @@ private:
     const auto& s = form.State;
     const QImage& image = form.Canvas().Image();
     if (auto sizes = SizesMatch(s, bytes); !sizes) return sizes;
-    const ExpectedCells cells(form, bytes);
-    const bool mirror = form.Mirror1->Checked();
-    const int framed = mirror ? s.ByteWidth - 1 - s.CurrentColumn : s.CurrentColumn;  // 0: no frame
-    const int rows = form.ClientHeight() / s.RowHeight;
-    for (int r = 0; r <= rows; ++r) {
+    const GridOracle o = OracleOf(form);
+    const CellColours cells(form, bytes);
+    const int framed = o.FramedPosition(s.CurrentColumn);  // 0: no frame
+    for (int r = 0; r <= o.PageRows(); ++r) {
         for (int p = 0; p < s.ByteWidth; ++p) {
-            const int c = cells.Column(p);
-            const int64_t address = cells.Address(p, r);
+            const int c = o.Column(p);
+            const int64_t address = o.Address(p, r);
             for (int i = 0; i < 8; ++i) {
-                const int left = s.OffsetWidth + (8 * p + i) * (s.CellWidth + 1) + 1;
-                const int top = r * s.RowHeight + 1;
+                const int left = o.CellLeft(8 * p + i);
+                const int top = o.RowTop(r);
                 const int x = left + s.CellWidth / 2;
                 const bool underFrame = framed != 0 && p == framed;
                 int y = std::min(top + s.RowHeight / 2, image.height() - 1);
@@ -268,14 +255,14 @@ private:
 
 namespace {
 int VisibleLabelHeight(TForm1& form, int row) {
-    const auto& s = form.State;
-    return std::clamp(form.ClientHeight() - (row * s.RowHeight + 1), 0, s.RowHeight - 1);
+    const GridOracle o = OracleOf(form);
+    return std::clamp(o.clientHeight - o.RowTop(row), 0, o.rowHeight - 1);
 }
 }  // namespace
 
 QImage LabelImage(TForm1& form, int row) {
-    const auto& s = form.State;
-    return form.Canvas().Image().copy(0, row * s.RowHeight + 1, s.OffsetWidth, VisibleLabelHeight(form, row));
+    const GridOracle o = OracleOf(form);
+    return form.Canvas().Image().copy(0, o.RowTop(row), o.offsetWidth, VisibleLabelHeight(form, row));
 }
 
 QImage ExpectedLabelImage(TForm1& form, const std::string& text, int row) {
@@ -284,7 +271,7 @@ QImage ExpectedLabelImage(TForm1& form, const std::string& text, int row) {
     canvas.SetSize(s.OffsetWidth, s.RowHeight, TColor::clBtnFace);
     canvas.SetFont(form.WindowFont(), TColor::clWindowText);
     canvas.SetBrushColor(TColor::clInfoBk);
-    canvas.TextRect(LabelRect(0, s.OffsetWidth, s.RowHeight), 1, 0, text);
+    canvas.TextRect({0, 1, s.OffsetWidth, s.RowHeight}, 1, 0, text);
     return canvas.Image().copy(0, 1, s.OffsetWidth, VisibleLabelHeight(form, row));
 }
 
@@ -311,15 +298,15 @@ bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
     const auto& s = form.State;
     const QImage& image = form.Canvas().Image();
     if (auto sizes = SizesMatch(s, bytes); !sizes) return sizes;
-    const ExpectedCells cells(form, bytes);
-    const bool mirror = form.Mirror1->Checked();
+    const GridOracle o = OracleOf(form);
+    const CellColours cells(form, bytes);
     const QRgb face = form.Canvas().Rgb(TColor::clBtnFace), label = form.Canvas().Rgb(TColor::clInfoBk);
     const QRgb red = qRgb(255, 0, 0);
     const int width = image.width(), height = image.height();
-    const int pitch = s.CellWidth + 1, rowHeight = s.RowHeight;
-    const int gridRight = s.OffsetWidth + 8 * s.ByteWidth * pitch;  // the last vertical line
-    const int framed = mirror ? s.ByteWidth - 1 - s.CurrentColumn : s.CurrentColumn;  // 0: no frame
-    const int frameLeft = s.OffsetWidth + framed * 8 * pitch, frameRight = frameLeft + 8 * s.CellWidth + 9;
+    const int pitch = o.Pitch(), rowHeight = o.rowHeight;
+    const int gridRight = o.GridRight();
+    const int framed = o.FramedPosition(s.CurrentColumn);  // 0: no frame
+    const int frameLeft = o.FrameLeft(framed), frameRight = o.FrameRight(framed);
     if (width != form.ClientWidth() || height != form.ClientHeight())
         return ::testing::AssertionFailure() << "canvas " << width << "x" << height << ", client "
                                              << form.ClientWidth() << "x" << form.ClientHeight();

@@ -6,15 +6,19 @@
 #include <QEvent>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "support/GridOracle.h"
+#include "support/Pattern.h"
 
 namespace tessarin::test {
 
@@ -33,6 +37,14 @@ public:
     };
     std::vector<Input> Inputs;
     int ModalShown = 0;
+    // Every modal form shown, as it stood while shown.
+    struct Modal {
+        const std::type_info* Type = nullptr;
+        std::string Title;
+        QWidget* Owner = nullptr;
+        QRect Geometry;
+    };
+    std::vector<Modal> Modals;
 
     TMsgResult MessageBox(QWidget* owner, const TMessageBoxRequest& request) override;
     std::optional<std::string> OpenFile(QWidget* owner, const TFileDialogRequest& request) override;
@@ -43,6 +55,8 @@ public:
 
     // True when every queued answer was used.
     bool AllAnswersUsed() const;
+    // What is still queued, for a failure message.
+    std::string UnusedAnswers() const;
 };
 
 // A fresh directory, removed at the end of the test.
@@ -60,9 +74,9 @@ private:
 };
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed = 1);
 
-// Builds the main window as the program does and shows it offscreen.
+// Builds the main window as the program does and shows it offscreen. A dialog answer
+// queued and never asked for fails the test.
 class WindowFixture : public ::testing::Test {
 protected:
     void TearDown() override;
@@ -101,6 +115,9 @@ protected:
 void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+
+// The tests' own model of the window's grid as it stands.
+GridOracle OracleOf(TForm1& form);
 
 // Whether every cell on the canvas, the row drawn below the page included, shows the
 // bit of `bytes` that the column offsets and the view options put there, in the set

@@ -8,23 +8,13 @@
 #include <string>
 
 #include "app/MainWindow.h"
+#include "support/NoDialogs.h"
 #include "support/QuietQt.h"
 
 namespace {
 
 using namespace tessarin;
-
-class NoDialogs : public TDialogs {
-public:
-    TMsgResult MessageBox(QWidget*, const TMessageBoxRequest&) override { return TMsgResult::Cancel; }
-    std::optional<std::string> OpenFile(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> SaveFile(QWidget*, const TFileDialogRequest&) override { return std::nullopt; }
-    std::string InputBox(QWidget*, const std::string&, const std::string&, const std::string&) override {
-        return Next;
-    }
-    int ShowModal(QDialog&) override { return 0; }
-    std::string Next;
-};
+using test::NoDialogs;
 
 // Opens `file`, lines columns up at the given offsets, applies `options`, saves the picture.
 bool Render(const std::string& file, int columns, int step, int rows, const std::function<void(TForm1&)>& options,
@@ -40,7 +30,7 @@ bool Render(const std::string& file, int columns, int step, int rows, const std:
     for (int c = 0; c < columns; ++c) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%X", c * step);
-        dialogs.Next = hex;
+        dialogs.InputText = hex;
         form.Goto1->Action()->trigger();
         if (c + 1 < columns) QTest::keyClick(form.ClientWidget(), Qt::Key_Tab);
     }

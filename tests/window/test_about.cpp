@@ -11,51 +11,12 @@
 namespace tessarin::test {
 namespace {
 
-// Scripted dialogs that also note what the modal form shown was, while it exists.
-class RecordingDialogs : public FakeDialogs {
-public:
-    int ShowModal(QDialog& dialog) override {
-        IsAboutBox = dynamic_cast<TAboutBox*>(&dialog) != nullptr;
-        Title = dialog.windowTitle().toStdString();
-        Owner = dialog.parentWidget();
-        Geometry = dialog.geometry();
-        return FakeDialogs::ShowModal(dialog);
-    }
-    bool IsAboutBox = false;
-    std::string Title;
-    QWidget* Owner = nullptr;
-    QRect Geometry;
-};
-
-class About : public ::testing::Test {
+class About : public WindowFixture {
 protected:
-    void TearDown() override {
-        if (form) {
-            form->Events.OnClose = nullptr;
-            form.reset();
-        }
-    }
-
-    TForm1& Start(const std::vector<std::string>& args = {}) {
-        app.Title = "Tessarin";
-        form = std::make_unique<TForm1>(app, args);
-        app.MainForm = form.get();
-        form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        QCoreApplication::processEvents();
-        return *form;
-    }
-
     static void ExpectNear(QPoint a, QPoint b, int tolerance) {
         EXPECT_LE(std::abs(a.x() - b.x()), tolerance) << a.x() << " vs " << b.x();
         EXPECT_LE(std::abs(a.y() - b.y()), tolerance) << a.y() << " vs " << b.y();
     }
-
-    RecordingDialogs dialogs;
-    TApplication app{dialogs};
-    std::unique_ptr<TForm1> form;
-    TempDir dir;
 };
 
 TEST_F(About, TheMenuItemShowsTheBoxModallyAndChangesNothing) {
@@ -63,6 +24,7 @@ TEST_F(About, TheMenuItemShowsTheBoxModallyAndChangesNothing) {
         SCOPED_TRACE(loaded ? "file loaded" : "no file");
         form.reset();
         dialogs.ModalShown = 0;
+        dialogs.Modals.clear();
         auto& f = loaded ? Start({dir.Write("about.bin", Pattern(700, 71))}) : Start();
         ASSERT_EQ(f.State.FileSize, loaded ? 700 : 0);
         if (loaded) {
@@ -84,10 +46,12 @@ TEST_F(About, TheMenuItemShowsTheBoxModallyAndChangesNothing) {
         QCoreApplication::processEvents();
 
         EXPECT_EQ(dialogs.ModalShown, 1);
-        EXPECT_TRUE(dialogs.IsAboutBox);
-        EXPECT_EQ(dialogs.Title, "About");
-        EXPECT_EQ(dialogs.Owner, &f);
-        ExpectNear(dialogs.Geometry.center(), f.geometry().center(), 3);
+        ASSERT_EQ(dialogs.Modals.size(), 1u);
+        const auto& shown = dialogs.Modals.back();
+        EXPECT_TRUE(*shown.Type == typeid(TAboutBox));
+        EXPECT_EQ(shown.Title, "About");
+        EXPECT_EQ(shown.Owner, &f);
+        ExpectNear(shown.Geometry.center(), f.geometry().center(), 3);
         EXPECT_TRUE(f.About1->Enabled());
 
         EXPECT_EQ(std::vector<uint8_t>(s->FileBuffer.Data(), s->FileBuffer.Data() + s->FileSize), bytes);

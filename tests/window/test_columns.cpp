@@ -41,9 +41,9 @@ protected:
     std::set<std::pair<int, int>> FrameOutline(int p) const {
         std::set<std::pair<int, int>> outline;
         if (p == 0) return outline;  // the leftmost column has no frame
-        const auto& s = form->State;
-        const int left = s.OffsetWidth + p * 8 * (s.CellWidth + 1);
-        const int right = left + 8 * (s.CellWidth + 1);  // inclusive: the next grid line
+        const GridOracle o = OracleOf(*form);
+        const int left = o.FrameLeft(p);
+        const int right = o.FrameRight(p) - 1;  // inclusive: the next grid line
         const int bottom = form->ClientHeight() - 1;
         for (int x = left; x <= right; ++x) {
             outline.insert({x, 0});

@@ -30,7 +30,7 @@ TEST_F(DeferredPaint, ManyChangesBetweenFramesEndInThePictureOfTheLastOne) {
     const auto bytes = Pattern(3000, 9);
     auto& f = StartWith(bytes);
     Trigger(f.N3);
-    for (int i = 0; i < 250; ++i) f.FormKeyDown(vk::Down, {});
+    for (int i = 0; i < 250; ++i) f.FormKeyDown(Qt::Key_Down, {});
     EXPECT_TRUE(GridShowsBytes(f, bytes));
     EXPECT_EQ(f.ScrollBar().Position(), 250);
 }

@@ -11,8 +11,7 @@ namespace {
 class Editing : public WindowFixture {
 protected:
     QPoint Centre(int k, int row) const {
-        const auto& s = form->State;
-        const TRect r = CellRect(k, row, s.OffsetWidth, s.CellWidth, s.RowHeight);
+        const TRect r = OracleOf(*form).CellRect(k, row);
         return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
 
@@ -194,7 +193,7 @@ TEST_F(Editing, HoldingThePointerInACellEditsItOnce) {
         if (f.Bitmode->Checked() != c.toggleMode) PressKey(Qt::Key_B, Qt::ControlModifier);
         std::fill_n(f.State.FileBuffer.Data(), 32, uint8_t(0xA5));
         const uint8_t mask = uint8_t(0x80 >> c.cell);
-        const TRect r = CellRect(c.cell, 4, f.State.OffsetWidth, f.State.CellWidth, f.State.RowHeight);
+        const TRect r = OracleOf(f).CellRect(c.cell, 4);
         Press(c.button, Centre(c.cell, 4));
         const bool edited = f.State.FileBuffer[4] & mask;
         EXPECT_NE(edited, bool(0xA5 & mask)) << "the press edits the cell";
@@ -226,7 +225,7 @@ TEST_F(Editing, DraggingOffTheGridChangesNothingUntilThePointerComesBack) {
     SetByteWidth(2);
     SetClientHeight(240);
     const auto& s = f.State;
-    const int gridRight = s.OffsetWidth + 2 * 8 * (s.CellWidth + 1);  // the last grid line
+    const int gridRight = OracleOf(f).GridRight();  // the last grid line
     const struct {
         const char* name;
         QPoint at;

@@ -66,8 +66,7 @@ protected:
 
     // Flips one bit of the image with the mouse, as the user would.
     std::vector<uint8_t> Edit(int k = 0, int row = 0) {
-        const auto& s = form->State;
-        const TRect r = CellRect(k, row, s.OffsetWidth, s.CellWidth, s.RowHeight);
+        const TRect r = OracleOf(*form).CellRect(k, row);
         const auto before = Image();
         Click(CellSet(k, row) ? Qt::RightButton : Qt::LeftButton, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
         EXPECT_NE(Image(), before);

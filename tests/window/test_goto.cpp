@@ -16,12 +16,6 @@ protected:
         return f;
     }
 
-    void SetWidth(int n) {
-        TMenuItem* item = form->FindComponent("N" + std::to_string(n));
-        ASSERT_NE(item, nullptr);
-        Trigger(item);
-        ASSERT_EQ(form->State.ByteWidth, n);
-    }
 
     // Types `text` into the Goto box (nullopt: cancels it).
     void GotoText(const std::optional<std::string>& text) {
@@ -131,7 +125,7 @@ TEST_F(Goto, InvalidOffsetsAreRefusedAndChangeNothing) {
         "xyz", "", "-5", "+5", "0x10", "10h", " FF0", "FF0 ", "F F0", "\tFF0", "FF0\n", "g",
     };
     auto& f = StartLarge();
-    SetWidth(3);
+    SetByteWidth(3);
     PressKey(Qt::Key_Tab);
     f.ScrollBar().SetPosition(123);
     PressKey(Qt::Key_Tab);
@@ -232,7 +226,7 @@ TEST_F(Goto, MovesOnlyTheCurrentColumnUnlessItLeads) {
         SCOPED_TRACE(c.name);
         form.reset();
         auto& f = StartLarge();
-        SetWidth(3);
+        SetByteWidth(3);
         if (c.mirror) PressKey(Qt::Key_M, Qt::ControlModifier);
         f.State.ColumnOffsets = {10, 20, 30, 0, 0, 0};
         for (int i = 0; i < c.tabs; ++i) PressKey(Qt::Key_Tab);

@@ -86,7 +86,7 @@ TEST_F(MenuBar, EveryTitleShowsAtEveryWidth) {
 TEST_F(MenuBar, WrapsWhenNarrowAndUnwrapsWhenWide) {
     const auto bytes = Pattern(1000, 82);
     auto& f = StartWith(bytes);
-    const int rows = PageRows(f.ClientHeight(), f.State.RowHeight);
+    const int rows = OracleOf(f).PageRows();
     const int lineHeight = f.MenuBar().height() / f.MenuBar().LineCount();
     EXPECT_EQ(f.MenuBar().LineCount(), 2);
     Trigger(f.N6);
@@ -95,7 +95,7 @@ TEST_F(MenuBar, WrapsWhenNarrowAndUnwrapsWhenWide) {
     EXPECT_EQ(f.MenuBar().height(), lineHeight);
     // The window keeps its height: the client area gains the line the menu bar gave up.
     EXPECT_EQ(f.ClientHeight(), 300 + lineHeight);
-    EXPECT_EQ(PageRows(f.ClientHeight(), f.State.RowHeight), rows + 1);
+    EXPECT_EQ(OracleOf(f).PageRows(), rows + 1);
     EXPECT_EQ(f.ScrollBar().PageSize(), rows + 1);
     EXPECT_TRUE(CanvasShowsGrid(f, bytes));
     Trigger(f.N1);

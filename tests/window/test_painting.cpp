@@ -25,15 +25,9 @@ protected:
         dialogs.OpenAnswers.push_back(dir.Write(name, bytes));
         Trigger(form->Open2);
     }
-    void SetWidth(int byteWidth) {
-        TMenuItem* items[] = {form->N1, form->N2, form->N3, form->N4, form->N5, form->N6};
-        Trigger(items[byteWidth - 1]);
-        ASSERT_EQ(form->State.ByteWidth, byteWidth);
-    }
     // Every pixel of the cell's rectangle has this colour.
     ::testing::AssertionResult CellIs(int k, int row, QRgb colour) const {
-        const auto& s = form->State;
-        const TRect r = CellRect(k, row, s.OffsetWidth, s.CellWidth, s.RowHeight);
+        const TRect r = OracleOf(*form).CellRect(k, row);
         for (int y = r.Top; y < std::min(r.Bottom, form->ClientHeight()); ++y)
             for (int x = r.Left; x < r.Right; ++x)
                 if (Pixel(x, y) != colour)
@@ -85,7 +79,7 @@ TEST_P(PaintingCells, ShowSetAndClearBitsWhereTheyBelong) {
     const auto& param = GetParam();
     const std::vector<uint8_t> bytes{param.byte, uint8_t(~param.byte)};
     auto& f = StartWith(bytes);
-    SetWidth(param.byteWidth);
+    SetByteWidth(param.byteWidth);
     if (param.invert) Trigger(f.Invert1);
     if (param.mirror) Trigger(f.Mirror1);
     if (param.playfield) Trigger(f.Playfield1);
@@ -138,27 +132,27 @@ TEST_P(PaintingLines, LinesAreWindowColouredAndLabelsHaveTheirBackground) {
     const auto& param = GetParam();
     const auto bytes = Pattern(size_t(param.size), 21);
     auto& f = StartWith(bytes);
-    SetWidth(param.byteWidth);
+    SetByteWidth(param.byteWidth);
     if (param.stretch) Trigger(f.Stretch1);
     SetClientHeight(param.height);
     const auto& s = f.State;
     const QRgb face = Colour(TColor::clBtnFace), label = Colour(TColor::clInfoBk);
-    const int pitch = s.CellWidth + 1;
-    const int gridRight = s.OffsetWidth + 8 * s.ByteWidth * pitch;
+    const GridOracle o = OracleOf(f);
+    const int gridRight = o.GridRight();
 
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "after the refresh" : "after scrolling");
         for (int k = 0; k <= 8 * s.ByteWidth; ++k)
             for (int y = 0; y < f.ClientHeight(); ++y)
-                ASSERT_EQ(Pixel(s.OffsetWidth + k * pitch, y), face) << "vertical line " << k << " at y " << y;
-        for (int y = 0; y < f.ClientHeight(); y += s.RowHeight)
+                ASSERT_EQ(Pixel(o.CellLeft(k) - 1, y), face) << "vertical line " << k << " at y " << y;
+        for (int y = 0; y < f.ClientHeight(); y += o.rowHeight)
             for (int x = 0; x <= gridRight; ++x)
                 ASSERT_EQ(Pixel(x, y), face) << "row line at (" << x << ", " << y << ")";
         for (int y = 0; y < f.ClientHeight(); ++y)
             for (int x = gridRight + 1; x < f.ClientWidth(); ++x)
                 ASSERT_EQ(Pixel(x, y), face) << "margin at (" << x << ", " << y << ")";
-        for (int r = 0; r * s.RowHeight + 1 < f.ClientHeight(); ++r) {
-            const int top = r * s.RowHeight + 1, bottom = std::min(r * s.RowHeight + 11, f.ClientHeight() - 1);
+        for (int r = 0; o.RowTop(r) < f.ClientHeight(); ++r) {
+            const int top = o.RowTop(r), bottom = std::min(top + 10, f.ClientHeight() - 1);
             for (int y = top; y <= bottom; ++y) EXPECT_EQ(Pixel(0, y), label) << "label " << r << " at y " << y;
             EXPECT_EQ(Pixel(s.OffsetWidth - 1, top), label) << "label " << r;
             EXPECT_EQ(Pixel(s.OffsetWidth - 1, bottom), label) << "label " << r;
@@ -227,13 +221,12 @@ TEST_P(PaintingFrame, SurroundsTheCurrentColumnAndMovesWithIt) {
     const auto& param = GetParam();
     const auto bytes = Pattern(size_t(param.size), 31);
     auto& f = StartWith(bytes);
-    SetWidth(3);
+    SetByteWidth(3);
     if (param.stretch) Trigger(f.Stretch1);
     SetClientHeight(param.height);
     const auto& s = f.State;
-    const int pitch = 8 * (s.CellWidth + 1);
-    auto frameLeft = [&](int p) { return s.OffsetWidth + p * pitch; };
-    auto frameRight = [&](int p) { return frameLeft(p) + 8 * s.CellWidth + 9; };
+    auto frameLeft = [&](int p) { return OracleOf(f).FrameLeft(p); };
+    auto frameRight = [&](int p) { return OracleOf(f).FrameRight(p); };
 
     EXPECT_EQ(CountPixels(f, kRed), 0) << "the leftmost column has no frame";
     PressKey(Qt::Key_Tab);
@@ -271,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Geometry, PaintingFrame,
 TEST_F(Painting, FrameExactlyAroundTheSecondOfThreeColumns) {
     const auto bytes = Pattern(1000, 32);
     auto& f = StartWith(bytes);
-    SetWidth(3);
+    SetByteWidth(3);
     SetClientHeight(240);
     PressKey(Qt::Key_Tab);
     ASSERT_EQ(f.State.CurrentColumn, 1);
@@ -282,7 +275,7 @@ TEST_F(Painting, FrameExactlyAroundTheSecondOfThreeColumns) {
 TEST_F(Painting, MirrorFramesTheRightmostColumnForColumnZero) {
     const auto bytes = Pattern(1000, 33);
     auto& f = StartWith(bytes);
-    SetWidth(3);
+    SetByteWidth(3);
     Trigger(f.Mirror1);  // column 0 was current: now column 2, shown leftmost
     EXPECT_EQ(f.State.CurrentColumn, 2);
     EXPECT_EQ(CountPixels(f, kRed), 0);
@@ -323,7 +316,7 @@ TEST_F(Painting, OneByteWidthNeverShowsAFrame) {
 TEST_F(Painting, LabelsShowTheCurrentColumnsAddresses) {
     const auto bytes = Pattern(1000, 41);
     auto& f = StartWith(bytes);
-    SetWidth(3);
+    SetByteWidth(3);
     SetClientHeight(240);
     PressKey(Qt::Key_Tab);
     for (int i = 0; i < 5; ++i) PressKey(Qt::Key_Down);
@@ -403,7 +396,7 @@ TEST_F(Painting, OffsetFormatsForSmallAndLargeFiles) {
 
 TEST_F(Painting, ClosingTheFileClearsTheCanvas) {
     auto& f = StartWith(Pattern(1000, 51));
-    SetWidth(3);
+    SetByteWidth(3);
     PressKey(Qt::Key_Tab);
     ASSERT_GT(CountPixels(f, Colour(TColor::clWindowText)), 0);
     ASSERT_GT(CountPixels(f, kRed), 0);

@@ -469,14 +469,14 @@ TEST_F(Startup, HiddenByteWidthItemKeepsItsShortcutInBothStates) {
     EXPECT_EQ(f.ClientWidth(), 3 * 104 + 30 + 18);
 }
 
-// The shortcut hook sees every key press of the window once, before the menu's
-// shortcuts: a plain key, a key it takes (Tab), and the modifier keys and letters of
-// shortcuts that the menu then runs.
-TEST_F(Startup, ShortcutHookSeesEachKeyPressOnce) {
+// The shortcut hook sees each press of a column key (Tab, Backtab, Return, Enter)
+// once, before the menu's shortcuts; every other key goes on to the menu and the
+// key-down handler without passing it.
+TEST_F(Startup, ShortcutHookSeesEachColumnKeyPressOnce) {
     auto& f = StartWith(Pattern(1000, 13));
     std::vector<int> seen;
     const auto hook = f.Events.OnShortCut;
-    f.Events.OnShortCut = [&](int key, TShiftState shift, bool& handled) {
+    f.Events.OnShortCut = [&](Qt::Key key, TShiftState shift, bool& handled) {
         seen.push_back(key);
         hook(key, shift, handled);
     };
@@ -487,14 +487,14 @@ TEST_F(Startup, ShortcutHookSeesEachKeyPressOnce) {
         std::vector<int> keys;  // as the hook sees them
     };
     const Case cases[] = {
-        {"Down", Qt::Key_Down, Qt::NoModifier, {vk::Down}},
-        {"A", Qt::Key_A, Qt::NoModifier, {Qt::Key_A}},
-        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, {vk::Control, Qt::Key_W}},
-        {"Tab", Qt::Key_Tab, Qt::NoModifier, {vk::Tab}},
-        {"Shift+Tab", Qt::Key_Tab, Qt::ShiftModifier, {vk::Shift, vk::Tab}},
-        {"Return", Qt::Key_Return, Qt::NoModifier, {vk::Return}},
-        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {vk::Control, Qt::Key_D}},
-        {"Ctrl+D again", Qt::Key_D, Qt::ControlModifier, {vk::Control, Qt::Key_D}},
+        {"Down", Qt::Key_Down, Qt::NoModifier, {}},
+        {"A", Qt::Key_A, Qt::NoModifier, {}},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, {}},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, {Qt::Key_Tab}},
+        {"Shift+Tab", Qt::Key_Tab, Qt::ShiftModifier, {Qt::Key_Tab}},
+        {"Return", Qt::Key_Return, Qt::NoModifier, {Qt::Key_Return}},
+        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {}},
+        {"Ctrl+D again", Qt::Key_D, Qt::ControlModifier, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,49 @@
+#include "view/GridGeometry.h"
+
+#include <algorithm>
+
+namespace tessarin {
+
+TGridGeometry::TGridGeometry(const TViewerState& state, const TViewOptions& options, int clientHeight)
+    : offsetWidth_(state.OffsetWidth),
+      cellWidth_(state.CellWidth),
+      rowHeight_(state.RowHeight),
+      byteWidth_(state.ByteWidth),
+      clientHeight_(std::max(clientHeight, 0)),
+      fileSize_(state.FileSize),
+      offsets_(state.ColumnOffsets),
+      options_(options) {}
+
+TRect TGridGeometry::LabelRect(int row) const {
+    const int line = row * rowHeight_;
+    return {0, line + 1, offsetWidth_, line + rowHeight_};
+}
+
+TRect TGridGeometry::CellRect(int k, int row) const {
+    const int left = offsetWidth_ + k * CellPitch() + 1;
+    const int line = row * rowHeight_;
+    return {left, line + 1, left + cellWidth_, line + rowHeight_};
+}
+
+std::optional<TCellHit> TGridGeometry::HitTest(int x, int y) const {
+    const int k = (x - offsetWidth_) / CellPitch();
+    const int row = y / rowHeight_;
+    if (k < 0 || k >= 8 * byteWidth_ || y < 0 || y >= clientHeight_) return std::nullopt;
+    return TCellHit{k, row, k / 8, k % 8};
+}
+
+TRect TGridGeometry::ColumnFrameRect(int p) const {
+    const int left = offsetWidth_ + p * ColumnPitch();
+    return {left, 0, left + ColumnPitch() + 1, clientHeight_};
+}
+
+int32_t TGridGeometry::Address(int c, int64_t row) const {
+    return RowAddress(offsets_[size_t(c)], row * BytesPerRow(), fileSize_, options_.Ascend);
+}
+
+TCellBit TGridGeometry::BitAt(int k, int row) const {
+    const int c = ColumnAt(k / 8);
+    return {Address(c, row), Mask(c, k % 8)};
+}
+
+}  // namespace tessarin

@@ -1,0 +1,107 @@
+#pragma once
+// Where everything of the grid lies on the client area, and which bit each cell
+// shows. Painting, the layout, the hit test and the keys ask this one value, so a
+// cell is drawn, sized and hit by the same arithmetic. Made afresh from the state,
+// the view options and the client height whenever one is needed; it keeps no
+// reference to them.
+//
+// Coordinates are client pixels; rectangles have exclusive right and bottom edges.
+// Screen cell index k = 8p + i counts cells from the left across all display
+// positions p (cell i within its column); screen row r counts from the top.
+//
+// Vertically every row takes RowPitch() pixels: one line of window background above
+// RowPitch() - 1 pixels of label and cells. Horizontally the label column is followed
+// by a line, then each cell and the line after it take CellPitch() pixels.
+#include <cstdint>
+#include <optional>
+
+#include "view/CellMapping.h"
+#include "view/ViewerState.h"
+
+namespace tessarin {
+
+// A screen cell: index k across the grid and row, with its display position and the
+// cell within that column.
+struct TCellHit {
+    int K = 0;    // screen cell index, 8 * P + I
+    int Row = 0;  // screen row
+    int P = 0;    // display position
+    int I = 0;    // cell within the column
+    friend bool operator==(const TCellHit&, const TCellHit&) = default;
+};
+
+// The bit a cell shows: the byte's address in the file and the bit's mask.
+struct TCellBit {
+    int32_t Address = 0;
+    uint8_t Mask = 0;
+};
+
+class TGridGeometry {
+public:
+    // The grid of `state` as `options` show it in a client area `clientHeight`
+    // pixels high (a negative height counts as 0).
+    TGridGeometry(const TViewerState& state, const TViewOptions& options, int clientHeight);
+
+    // Sizes.
+    int RowPitch() const { return rowHeight_; }
+    int CellPitch() const { return cellWidth_ + 1; }
+    int ColumnPitch() const { return 8 * CellPitch(); }
+    int ByteWidth() const { return byteWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+    // Bytes one screen row moves down the file: one byte per row.
+    int BytesPerRow() const { return 1; }
+    // Whole rows in the client area.
+    int PageRows() const { return clientHeight_ / rowHeight_; }
+    // Rows the painter draws: the page rows and the row below them, which is partly
+    // visible or lies wholly below the client area.
+    int PaintedRows() const { return PageRows() + 1; }
+    // x of the vertical line right of the last cell.
+    int GridRight() const { return offsetWidth_ + byteWidth_ * ColumnPitch(); }
+    // The client width the window takes: the label column, the grid, 2 pixels of
+    // background and the 16-pixel scroll bar.
+    int ClientWidth() const { return GridRight() + 18; }
+
+    // Label of screen row `row`: x 0..OffsetWidth, below the row's line. Any row.
+    TRect LabelRect(int row) const;
+    // Where the label's text starts: one pixel right of the rectangle's left edge and
+    // one above its top (the text is clipped to the rectangle).
+    int LabelTextX() const { return 1; }
+    int LabelTextY(int row) const { return row * rowHeight_; }
+
+    // Cell k on screen row `row`. Any k and row: nothing is clamped.
+    TRect CellRect(int k, int row) const;
+    // The cell under a client point, the inverse of CellRect: each cell owns the
+    // line at its left and the line above it. Nothing when the point is left of the
+    // first cell by a whole cell pitch or more, at or right of GridRight(), above the
+    // client area or at or below its bottom. The divisions truncate towards zero,
+    // so a point less than one cell pitch left of the grid belongs to cell 0.
+    std::optional<TCellHit> HitTest(int x, int y) const;
+
+    // Frame of the column at display position p: its left and right sides on the
+    // lines just outside its first and last cells, top and bottom on the client
+    // area's first and last pixel rows. Expects 0 <= p < ByteWidth().
+    TRect ColumnFrameRect(int p) const;
+
+    // Display position p <-> column c. Expects 0 <= p, c < ByteWidth().
+    int ColumnAt(int p) const { return ColumnAtPosition(p, byteWidth_, options_.Mirror); }
+    int PositionOf(int c) const { return PositionOfColumn(c, byteWidth_, options_.Mirror); }
+    // The column shown leftmost.
+    int LeadColumn() const { return tessarin::LeadColumn(byteWidth_, options_.Mirror); }
+
+    // Mask of cell i (0..7) in column c (0..5).
+    uint8_t Mask(int c, int i) const { return CellMask(c, i, options_.Mirror, options_.Playfield); }
+    // The address column c (0..5) shows on screen row `row` (any row), reduced into
+    // the file. Expects a loaded file (FileSize > 0).
+    int32_t Address(int c, int64_t row) const;
+    // The bit screen cell k shows on screen row `row`. Expects 0 <= k < 8 * ByteWidth()
+    // and a loaded file.
+    TCellBit BitAt(int k, int row) const;
+
+private:
+    int offsetWidth_, cellWidth_, rowHeight_, byteWidth_, clientHeight_;
+    int32_t fileSize_;
+    std::array<int32_t, kMaxColumns> offsets_;
+    TViewOptions options_;
+};
+
+}  // namespace tessarin
