@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "app/MainWindow.h"
@@ -28,6 +29,30 @@ public:
             return false;
         }
     }
+};
+
+// Runs a function once, from the event loop, after the widget's first paint.
+class TAfterFirstPaint : public QObject {
+public:
+    TAfterFirstPaint(QWidget* widget, std::function<void()> fn) : fn_(std::move(fn)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && fn_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                auto fn = std::move(fn_);
+                fn_ = nullptr;
+                fn();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> fn_;
 };
 
 }  // namespace
@@ -59,9 +84,9 @@ int main(int argc, char* argv[]) {
     app.MainForm = &form;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         form.move(screen->availableGeometry().center() - form.rect().center());
-    form.show();
-    // The icon's pictures are decoded once the window is up, not before its first paint.
-    QTimer::singleShot(0, &form, [&form] {
+    // Decoding the icon's pictures costs about as much as building the window: it
+    // waits until the first picture is on the screen.
+    TAfterFirstPaint iconLater(form.ClientWidget(), [&form] {
         QIcon icon;
         for (const char* size : {"16x16", "48x48", "256x256"})
             icon.addFile(QString(":/icons/hicolor/%1/apps/tessarin.png").arg(size));
@@ -69,5 +94,6 @@ int main(int argc, char* argv[]) {
         QApplication::setWindowIcon(icon);
         form.setWindowIcon(icon);
     });
+    form.show();
     return qtApp.exec();
 }

@@ -91,6 +91,19 @@ void BM_ScrollStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollStep);
 
+// The same step through to the picture in the window: the window's paint draws the
+// image and copies it, as each frame of a held key does.
+void BM_ScrollFrame(benchmark::State& state) {
+    auto& form = *Grid().form;
+    auto& bar = form.ScrollBar();
+    QWidget* client = form.ClientWidget();
+    for (auto _ : state) {
+        if (!bar.SetPosition(int64_t(bar.Position()) + 1)) bar.SetPosition(0);
+        client->repaint();
+    }
+}
+BENCHMARK(BM_ScrollFrame);
+
 // A drag entering a new cell: move event -> hit test -> bit changed -> repainted image.
 void BM_EditCellDuringDrag(benchmark::State& state) {
     auto& form = *Grid().form;

@@ -1,6 +1,7 @@
-// Reads a file whole, as loading does (one buffer from TByteBuffer), or as the plain
-// baseline (a fresh malloc'd buffer and read()). Prints the milliseconds taken.
-// Usage: bench_read FILE load|plain
+// Reads a file whole, as loading does (one buffer from TByteBuffer, in parts on every
+// core when large), in a given number of parts, or as the plain baseline (a fresh
+// malloc'd buffer and read()). Prints the milliseconds taken.
+// Usage: bench_read FILE load|plain|PARTS
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,13 +15,15 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
+    const bool load = std::strcmp(argv[2], "load") == 0;
     const auto start = std::chrono::steady_clock::now();
-    if (std::strcmp(argv[2], "load") == 0) {
+    if (load || std::atoi(argv[2]) > 0) {
         tessarin::TFileReader file(tessarin::DefaultSysCalls(), argv[1]);
         const auto size = size_t(file.Size());
         tessarin::TByteBuffer buffer;
         if (!buffer.Allocate(size)) return 1;
-        file.ReadExact(buffer.Data(), size);
+        if (load) file.ReadExact(buffer.Data(), size);
+        else file.ReadExact(buffer.Data(), size, std::atoi(argv[2]));
         file.Close();
     } else {
         const int fd = open(argv[1], O_RDONLY);

@@ -1,6 +1,9 @@
 """Runs every benchmark against its same-run baseline and writes the table into README.md.
 
-Usage: run_benchmarks.py BUILD_DIR [--runs N] [--no-readme]
+Usage: run_benchmarks.py BUILD_DIR [--runs N] [--no-readme] [--before BUILD_DIR] [--only grid|load|start]
+
+--before names a build of an earlier version: its grid figures are measured in the
+same run, interleaved with this build's, for the rows that compare against it.
 """
 import datetime
 import json
@@ -42,19 +45,99 @@ def first_paint_ms(binary, args, env):
     return float(m.group(1)), rss
 
 
-def grid_figures(build, runs):
+def grid_run(build):
+    """One run of every grid benchmark; returns {name: milliseconds}."""
     out = subprocess.run([os.path.join(build, "bench", "bench_grid"), "--benchmark_format=json",
-                          "--benchmark_repetitions=%d" % runs, "--benchmark_min_time=0.3"],
+                          "--benchmark_min_time=0.3"],
                          check=True, capture_output=True, text=True,
                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
-    data = json.loads(out)
     times = {}
-    for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate":
-            continue
+    for b in json.loads(out)["benchmarks"]:
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-        times.setdefault(b["run_name"], []).append(b["real_time"] * scale)
-    return {name: median(v) for name, v in times.items()}
+        times[b["run_name"]] = b["real_time"] * scale
+    return times
+
+
+def grid_figures(build, before, runs):
+    """Medians over runs; with an earlier build, its runs alternate with this build's."""
+    now, then = {}, {}
+    for _ in range(runs):
+        for name, ms in grid_run(build).items():
+            now.setdefault(name, []).append(ms)
+        if before:
+            for name, ms in grid_run(before).items():
+                then.setdefault(name, []).append(ms)
+    return ({n: median(v) for n, v in now.items()}, {n: median(v) for n, v in then.items()},
+            {n: spread(v) for n, v in now.items()})
+
+
+def spread(values):
+    """Half the distance between the quartiles (with few runs, the extremes), as a share of the median."""
+    if len(values) < 2:
+        return 0.0
+    if len(values) < 4:
+        return (max(values) - min(values)) / 2 / median(values)
+    q = statistics.quantiles(values, n=4)
+    return (q[2] - q[0]) / 2 / median(values)
+
+
+def write_file(path, size):
+    with open(path, "wb") as f:
+        block = os.urandom(1 << 20)
+        for _ in range(size >> 20):
+            f.write(block)
+
+
+def load_figures(build, tmp, runs, rows, noise):
+    probe = os.path.join(build, "bench", "tessarin_first_paint")
+    reader = os.path.join(build, "bench", "bench_read")
+    offscreen = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    for size, label in ((GIB // 2, "512 MiB"), (GIB, "1 GiB")):
+        big = os.path.join(tmp, "big.bin")
+        write_file(big, size)
+        subprocess.run(["cat", big], stdout=subprocess.DEVNULL, check=True)  # warm the page cache
+        big_ms, plain_ms, cat_ms, peaks = [], [], [], []
+        for _ in range(max(3, runs // 2)):
+            ms, rss = first_paint_ms(probe, [big], offscreen)
+            big_ms.append(ms)
+            peaks.append(rss)
+            plain_ms.append(float(run_child([reader, big, "plain"])[0]))
+            start = time.monotonic()
+            subprocess.run(["cat", big], stdout=subprocess.DEVNULL, check=True)
+            cat_ms.append((time.monotonic() - start) * 1000)
+        os.remove(big)
+        rows.append(("Start to first painted grid, %s file, page cache warm" % label,
+                     "plain read() into a fresh buffer", median(big_ms), median(plain_ms), "ms", 0.75))
+        rows.append(("  the same, against `cat FILE >/dev/null`", "cat", median(big_ms), median(cat_ms), "ms", 3.0))
+        rows.append(("Peak memory after loading the %s file" % label, "the file's size",
+                     median(peaks) / 1024, size / (1 << 20), "MiB", None))
+        noise["load %s" % label] = spread(big_ms)
+        noise["plain read %s" % label] = spread(plain_ms)
+
+
+def start_figures(build, tmp, runs, rows, noise):
+    probe = os.path.join(build, "bench", "tessarin_first_paint")
+    bare = os.path.join(build, "bench", "bare_window_first_paint")
+    xvfb, display = start_xvfb(tmp)
+    try:
+        xenv = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=tmp)
+        small = os.path.join(ROOT, "examples", "sprites.bin")
+        app_ms, bare_ms, app_out, bare_out = [], [], [], []
+        for _ in range(runs):
+            for binary, args, inside, outside in ((probe, [small], app_ms, app_out), (bare, [], bare_ms, bare_out)):
+                start = time.monotonic()
+                ms, _ = first_paint_ms(binary, args, xenv)
+                outside.append((time.monotonic() - start) * 1000)
+                inside.append(ms)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    rows.append(("Start to first painted grid, small file, under Xvfb", "a bare Qt window showing nothing",
+                 median(app_ms), median(bare_ms), "ms", 1.2))
+    rows.append(("  the same, timed from outside (spawn to the painted frame's report)", "the same for the bare window",
+                 median(app_out), median(bare_out), "ms", 1.2))
+    noise["start"] = spread(app_ms)
+    noise["bare start"] = spread(bare_ms)
 
 
 def start_xvfb(tmp):
@@ -75,66 +158,36 @@ def start_xvfb(tmp):
 def main():
     build = sys.argv[1]
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 7
-    write_readme = "--no-readme" not in sys.argv
-    rows = []
+    before = sys.argv[sys.argv.index("--before") + 1] if "--before" in sys.argv else None
+    only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv else None
+    write_readme = "--no-readme" not in sys.argv and only is None
+    rows, noise = [], {}
 
-    g = grid_figures(build, runs)
-    fill, paint = g["BM_FillBaseline"], g["BM_FullPaint"]
-    rows.append(("Full paint of the largest grid (6 stretched columns, 180 rows, labels)",
-                 "one QImage::fill of the same image", paint, fill, "ms", 3.0))
-    rows.append(("One scroll step (position + 1 to repainted image)", "the full paint above",
-                 g["BM_ScrollStep"], paint, "ms", 1.1))
-    rows.append(("One edited cell during a drag (move event to repainted image)", "the full paint above",
-                 g["BM_EditCellDuringDrag"], paint, "ms", 1.1))
-    rows.append(("1,000 queued Down keys until the last picture is in the image", "1,000 scroll steps",
-                 g["BM_ThousandQueuedDownKeys"], 1000 * g["BM_ScrollStep"], "ms", 1.0))
+    if only in (None, "grid"):
+        g, old, spreads = grid_figures(build, before, runs)
+        fill, paint = g["BM_FillBaseline"], g["BM_FullPaint"]
+        noise.update({"grid " + n[3:]: v for n, v in spreads.items()})
+        rows.append(("Full paint of the largest grid (6 stretched columns, 180 rows, labels)",
+                     "one QImage::fill of the same image", paint, fill, "ms", 3.0))
+        rows.append(("One scroll step (position + 1 to repainted image)", "the full paint above",
+                     g["BM_ScrollStep"], paint, "ms", 1.1))
+        if old:
+            rows.append(("One scroll step through to the picture in the window",
+                         "the full paint of the earlier build (same run)", g["BM_ScrollFrame"], old["BM_FullPaint"],
+                         "ms", 0.85))
+            rows.append(("  the same, against that step in the earlier build", "the step, earlier build",
+                         g["BM_ScrollFrame"], old["BM_ScrollFrame"], "ms", None))
+        rows.append(("One edited cell during a drag (move event to repainted image)", "the full paint above",
+                     g["BM_EditCellDuringDrag"], paint, "ms", 1.1))
+        rows.append(("1,000 queued Down keys until the last picture is in the image", "1,000 scroll steps",
+                     g["BM_ThousandQueuedDownKeys"], 1000 * g["BM_ScrollStep"], "ms", 1.0))
 
     tmp = tempfile.mkdtemp(prefix="tessarin-bench-")
     try:
-        big = os.path.join(tmp, "big.bin")
-        one = os.path.join(tmp, "one.bin")
-        with open(big, "wb") as f:
-            block = os.urandom(1 << 20)
-            for _ in range(GIB >> 20):
-                f.write(block)
-        with open(one, "wb") as f:
-            f.write(b"\x5a")
-        probe = os.path.join(build, "bench", "tessarin_first_paint")
-        bare = os.path.join(build, "bench", "bare_window_first_paint")
-        reader = os.path.join(build, "bench", "bench_read")
-        offscreen = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        subprocess.run(["cat", big], stdout=subprocess.DEVNULL, check=True)  # warm the page cache
-
-        big_ms, one_ms, plain_ms, cat_ms, peaks = [], [], [], [], []
-        for _ in range(max(3, runs // 2)):
-            ms, rss = first_paint_ms(probe, [big], offscreen)
-            big_ms.append(ms)
-            peaks.append(rss)
-            one_ms.append(first_paint_ms(probe, [one], offscreen)[0])
-            plain_ms.append(float(run_child([reader, big, "plain"])[0]))
-            start = time.monotonic()
-            subprocess.run(["cat", big], stdout=subprocess.DEVNULL, check=True)
-            cat_ms.append((time.monotonic() - start) * 1000)
-        baseline = median(plain_ms) + median(one_ms)
-        rows.append(("Start to first painted grid, 1 GiB file, page cache warm",
-                     "plain read() into a fresh buffer + start-up with a 1-byte file",
-                     median(big_ms), baseline, "ms", 1.1))
-        rows.append(("  the same, against `cat FILE >/dev/null`", "cat", median(big_ms), median(cat_ms), "ms", None))
-        peak_mib = median(peaks) / 1024
-        rows.append(("Peak memory after loading the 1 GiB file", "the file's size",
-                     peak_mib, GIB / (1 << 20), "MiB", None))
-
-        xvfb, display = start_xvfb(tmp)
-        try:
-            xenv = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=tmp)
-            small = os.path.join(ROOT, "examples", "sprites.bin")
-            app_ms = [first_paint_ms(probe, [small], xenv)[0] for _ in range(runs)]
-            bare_ms = [first_paint_ms(bare, [], xenv)[0] for _ in range(runs)]
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
-        rows.append(("Start to first painted grid, small file, under Xvfb", "a bare Qt window showing nothing",
-                     median(app_ms), median(bare_ms), "ms", 1.3))
+        if only in (None, "load"):
+            load_figures(build, tmp, runs, rows, noise)
+        if only in (None, "start"):
+            start_figures(build, tmp, runs, rows, noise)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
@@ -147,13 +200,18 @@ def main():
             tgt = "at most +48 MiB"
         else:
             ratio = "%.2f×" % (value / ref)
-            tgt = "≤ %.1f×" % target if target else ""
+            tgt = "≤ %.2g×" % target if target else ""
         lines.append("| %s | %s | %.2f %s | %.2f %s | %s | %s |" % (name, base, value, unit, ref, unit, ratio, tgt))
     table = "\n".join(lines)
-    stamp = "Measured %s on %s; medians of %d runs. Produced by `bench/run_benchmarks.sh`." % (
-        datetime.date.today().isoformat(), machine, runs)
+    worst = max(noise.values()) if noise else 0.0
+    stamp = ("Measured %s on %s (load average %.1f at the end); medians of %d runs, interleaved with their "
+             "baselines. Noise: the half interquartile range of a figure was up to %.0f %% of its median. "
+             "Produced by `bench/run_benchmarks.sh`." % (
+                 datetime.date.today().isoformat(), machine, os.getloadavg()[0], runs, 100 * worst))
     print(table)
     print(stamp)
+    for name, v in sorted(noise.items()):
+        print("noise %-28s %4.0f %%" % (name, 100 * v))
     if write_readme:
         readme = os.path.join(ROOT, "README.md")
         text = open(readme).read()

@@ -11,8 +11,10 @@ namespace {
 // Large images get their own page-aligned anonymous mapping: the first touch of each
 // fresh page dominates loading a big file, and reading into whole pages is the
 // cheapest way through it. Measured on 1 GiB: aligned mapping ~480 ms, malloc ~540 ms,
-// pre-populated mapping no better, huge pages anywhere from 270 to 1040 ms as the
-// kernel compacts memory to find them.
+// pre-populated mapping no better. Huge pages were once anywhere from 270 to 1040 ms
+// as the kernel compacted memory to find them; on a busy machine with memory to spare
+// they took 512 MiB read on two threads from a median 1744 ms to 521 ms (5 runs each,
+// 147 to 767 ms), so the mapping asks for them where the kernel has them on request.
 constexpr size_t kMapThreshold = size_t(1) << 20;
 constexpr size_t kPage = size_t(4) << 10;
 }  // namespace
@@ -37,6 +39,8 @@ bool TByteBuffer::Allocate(size_t size) {
         const size_t length = (size + kPage - 1) / kPage * kPage;
         void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return false;
+        // Only advice: without huge pages the mapping works all the same.
+        madvise(p, length, MADV_HUGEPAGE);
         data_ = static_cast<uint8_t*>(p);
         mapped_ = length;
     } else {

@@ -15,12 +15,8 @@ void TCanvas::Flush() {
     const QRgb fontColor = fontColor_;
     painter_();
     brush_ = brush;
-    if (font != font_ || fontColor != fontColor_) {
-        font_ = font;
-        fontColor_ = fontColor;
-        glyphs_.clear();
-        glyphHeight_ = QFontMetrics(font_).height();
-    }
+    font_ = font;
+    fontColor_ = fontColor;
 }
 
 void TCanvas::SetSize(int width, int height, TColor fill) {
@@ -33,9 +29,10 @@ void TCanvas::SetSize(int width, int height, TColor fill) {
     if (!image_.isNull() && width > 0 && height > 0) {
         const int w = std::min(width, image_.width());
         const int h = std::min(height, image_.height());
-        for (int y = 0; y < h; ++y)
-            std::copy_n(reinterpret_cast<const QRgb*>(image_.constScanLine(y)), w,
-                        reinterpret_cast<QRgb*>(next.scanLine(y)));
+        const auto* from = reinterpret_cast<const QRgb*>(image_.constBits());
+        auto* to = reinterpret_cast<QRgb*>(next.bits());
+        const int fromStride = Stride(), toStride = int(next.bytesPerLine() / sizeof(QRgb));
+        for (int y = 0; y < h; ++y) std::copy_n(from + y * fromStride, w, to + y * toStride);
     }
     image_ = std::move(next);
 }
@@ -46,12 +43,8 @@ void TCanvas::Erase(TColor color) {
 }
 
 void TCanvas::SetFont(const QFont& font, TColor color) {
-    const QRgb rgb = ResolveColor(color, palette_);
-    if (font == font_ && rgb == fontColor_) return;
     font_ = font;
-    fontColor_ = rgb;
-    glyphs_.clear();
-    glyphHeight_ = QFontMetrics(font_).height();
+    fontColor_ = ResolveColor(color, palette_);
 }
 
 TRect TCanvas::Clip(const TRect& r) const {
@@ -64,9 +57,9 @@ void TCanvas::FillRect(const TRect& rect) {
     const TRect r = Clip(rect);
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
     // Writing the scanlines directly is several times faster than a painter per cell.
-    const int w = r.Right - r.Left;
-    for (int y = r.Top; y < r.Bottom; ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(image_.scanLine(y)) + r.Left, w, brush_);
+    const int w = r.Right - r.Left, stride = Stride();
+    QRgb* row = Pixels(r.Left, r.Top);
+    for (int y = r.Top; y < r.Bottom; ++y, row += stride) std::fill_n(row, w, brush_);
 }
 
 void TCanvas::FrameRect(const TRect& r) {
@@ -78,38 +71,48 @@ void TCanvas::FrameRect(const TRect& r) {
     FillRect({r.Right - 1, r.Top, r.Right, r.Bottom});
 }
 
-const QImage& TCanvas::Glyph(QChar ch) {
-    if (glyphBrush_ != brush_) {
-        glyphs_.clear();
-        glyphBrush_ = brush_;
-    }
-    auto it = glyphs_.find(ch);
-    if (it != glyphs_.end()) return *it;
-    const QFontMetrics metrics(font_);
-    QImage glyph(std::max(metrics.horizontalAdvance(ch), 1), std::max(glyphHeight_, 1), QImage::Format_RGB32);
-    glyph.fill(brush_);
+TCanvas::TGlyphSet& TCanvas::Glyphs() {
+    const auto matches = [this](const TGlyphSet& set) {
+        return set.Color == fontColor_ && set.Brush == brush_ && set.Font == font_;
+    };
+    if (lastGlyphSet_ < glyphSets_.size() && matches(glyphSets_[lastGlyphSet_])) return glyphSets_[lastGlyphSet_];
+    for (size_t i = 0; i < glyphSets_.size(); ++i)
+        if (matches(glyphSets_[i])) return glyphSets_[lastGlyphSet_ = i];
+    // A handful of fonts and colours at most; more means the colours keep changing.
+    if (glyphSets_.size() >= 8) glyphSets_.clear();
+    glyphSets_.push_back({font_, fontColor_, brush_, QFontMetrics(font_).height(), {}});
+    return glyphSets_[lastGlyphSet_ = glyphSets_.size() - 1];
+}
+
+const QImage& TCanvas::Glyph(TGlyphSet& set, QChar ch) {
+    auto it = set.Glyphs.find(ch);
+    if (it != set.Glyphs.end()) return *it;
+    const QFontMetrics metrics(set.Font);
+    QImage glyph(std::max(metrics.horizontalAdvance(ch), 1), std::max(set.Height, 1), QImage::Format_RGB32);
+    glyph.fill(set.Brush);
     QPainter p(&glyph);
-    p.setFont(font_);
-    p.setPen(QColor::fromRgb(fontColor_));
+    p.setFont(set.Font);
+    p.setPen(QColor::fromRgb(set.Color));
     p.drawText(0, metrics.ascent(), QString(ch));
     p.end();
-    return *glyphs_.insert(ch, glyph);
+    return *set.Glyphs.insert(ch, glyph);
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
     FillRect(rect);
     const TRect clip = Clip(rect);
     if (clip.Left >= clip.Right || clip.Top >= clip.Bottom) return;
-    // Each character is drawn once per font and colours and then copied, clipped to
-    // the rectangle: labels are redrawn on every scroll step.
+    TGlyphSet& set = Glyphs();
+    const int stride = Stride();
+    QRgb* const origin = Pixels(0, 0);
     int pen = x;
     for (const QChar ch : QString::fromStdString(text)) {
-        const QImage& g = Glyph(ch);
+        const QImage& g = Glyph(set, ch);
         const int left = std::max(pen, clip.Left), right = std::min(pen + g.width(), clip.Right);
         const int top = std::max(y, clip.Top), bottom = std::min(y + g.height(), clip.Bottom);
         for (int row = top; row < bottom && left < right; ++row)
             std::copy_n(reinterpret_cast<const QRgb*>(g.constScanLine(row - y)) + (left - pen), right - left,
-                        reinterpret_cast<QRgb*>(image_.scanLine(row)) + left);
+                        origin + row * stride + left);
         pen += g.width();
     }
 }

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Colors.h"
 #include "view/CellMapping.h"
@@ -55,8 +56,22 @@ public:
     void TextRect(const TRect& r, int x, int y, const std::string& text);
 
 private:
+    // Characters drawn in one font and font colour on one brush colour, each drawn
+    // once and copied from then on: labels are redrawn on every scroll step.
+    struct TGlyphSet {
+        QFont Font;
+        QRgb Color = 0;
+        QRgb Brush = 0;
+        int Height = 0;
+        QHash<QChar, QImage> Glyphs;
+    };
+
     TRect Clip(const TRect& r) const;
-    const QImage& Glyph(QChar ch);
+    // The start of row y at column x; the image detaches at most once here.
+    QRgb* Pixels(int x, int y) { return reinterpret_cast<QRgb*>(image_.scanLine(y)) + x; }
+    int Stride() const { return int(image_.bytesPerLine() / sizeof(QRgb)); }
+    TGlyphSet& Glyphs();
+    const QImage& Glyph(TGlyphSet& set, QChar ch);
 
     const QPalette& palette_;
     std::function<void()> painter_;
@@ -65,10 +80,9 @@ private:
     QRgb brush_ = 0;
     QFont font_;
     QRgb fontColor_ = 0;
-    // One character in the font's colour on the brush colour it was last drawn on.
-    QHash<QChar, QImage> glyphs_;
-    QRgb glyphBrush_ = 0;
-    int glyphHeight_ = 0;
+    // Kept across paints; a new font or colour gets a set of its own.
+    std::vector<TGlyphSet> glyphSets_;
+    size_t lastGlyphSet_ = 0;
 };
 
 }  // namespace tessarin

@@ -64,9 +64,11 @@ void TClientArea::paintEvent(QPaintEvent* event) {
     // Draws any requested paint first, under the error handler like every handler.
     form_.Guard([this] { form_.Canvas().Flush(); });
     QPainter p(this);
-    const QRect r = event->rect();
-    p.fillRect(r, palette().color(QPalette::Window));
-    p.drawImage(r.topLeft(), form_.Canvas().Image(), r);
+    const QImage& image = form_.Canvas().Image();
+    // The canvas is copied once; only what lies outside it gets the window colour.
+    const QRect canvas = event->rect() & image.rect();
+    if (!canvas.isEmpty()) p.drawImage(canvas.topLeft(), image, canvas);
+    for (const QRect& r : event->region().subtracted(canvas)) p.fillRect(r, palette().color(QPalette::Window));
 }
 
 void TClientArea::resizeEvent(QResizeEvent*) { form_.ClientResized(); }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/ParallelRead.h"
+
 namespace tessarin {
 
 std::string DirectoryOf(const std::string& path) {
@@ -136,7 +138,10 @@ int64_t TFileReader::Size() {
     return int64_t(st.st_size);
 }
 
-void TFileReader::ReadExact(uint8_t* dst, size_t size) {
+void TFileReader::ReadExact(uint8_t* dst, size_t size) { ReadExact(dst, size, ReadPartsFor(size)); }
+
+void TFileReader::ReadExact(uint8_t* dst, size_t size, int parts) {
+    if (parts > 1) return ReadInParts(sys_, fd_, dst, size, parts, path_);
     size_t done = 0;
     while (done < size) {
         const ssize_t n = sys_.Read(fd_, dst + done, size - done);

@@ -57,7 +57,10 @@ public:
     TFileReader& operator=(const TFileReader&) = delete;
 
     int64_t Size();                            // throws "File too large" at 2^31 bytes and more
-    void ReadExact(uint8_t* dst, size_t size);  // all of it, or "Read beyond end of file"
+    // All of it, or "Read beyond end of file". A large file is read in parts on every
+    // core (ParallelRead.h); `parts` gives their number instead.
+    void ReadExact(uint8_t* dst, size_t size);
+    void ReadExact(uint8_t* dst, size_t size, int parts);
     void Close();
     // The state of the file opened, as Size found it.
     TFileStamp Stamp();

@@ -21,6 +21,7 @@ int TSysCalls::Stat(const char* path, struct stat* st) { return ::stat(path, st)
 int TSysCalls::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 ssize_t TSysCalls::Readlink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }
 ssize_t TSysCalls::Read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
+ssize_t TSysCalls::PRead(int fd, void* buf, size_t count, off_t offset) { return ::pread(fd, buf, count, offset); }
 ssize_t TSysCalls::Write(int fd, const void* buf, size_t count) { return ::write(fd, buf, count); }
 ssize_t TSysCalls::PWrite(int fd, const void* buf, size_t count, off_t offset) {
     return ::pwrite(fd, buf, count, offset);

@@ -19,6 +19,8 @@ public:
     virtual int Lstat(const char* path, struct stat* st);
     virtual ssize_t Readlink(const char* path, char* buf, size_t size);
     virtual ssize_t Read(int fd, void* buf, size_t count);
+    // Called from several threads at once when a large file is read in parts.
+    virtual ssize_t PRead(int fd, void* buf, size_t count, off_t offset);
     virtual ssize_t Write(int fd, const void* buf, size_t count);
     virtual ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset);
     virtual int Fsync(int fd);

@@ -235,13 +235,14 @@ std::string Outcome(const std::function<void()>& fn) {
     return "OK";
 }
 
-Bytes Load(TSysCalls& sys, const std::string& path) {
+Bytes Load(TSysCalls& sys, const std::string& path, int parts) {
     TFileReader file(sys, path);
     const int64_t size = file.Size();
     TByteBuffer buffer;
     if (size > 0) {
         if (!sys.Allocate(buffer, size_t(size))) throw EInOutError("Out of memory");
-        file.ReadExact(buffer.Data(), size_t(size));
+        if (parts > 0) file.ReadExact(buffer.Data(), size_t(size), parts);
+        else file.ReadExact(buffer.Data(), size_t(size));
     }
     file.Close();
     return size > 0 ? Bytes(buffer.Data(), buffer.Data() + size) : Bytes();

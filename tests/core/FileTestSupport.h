@@ -73,7 +73,8 @@ void BecomeUser(uid_t uid, gid_t gid);
 std::string Outcome(const std::function<void()>& fn);
 
 // Loads a file the way the main window does: open, size, allocate, read, close.
-Bytes Load(TSysCalls& sys, const std::string& path);
+// With `parts`, a read in that many parts instead of the one loading would choose.
+Bytes Load(TSysCalls& sys, const std::string& path, int parts = 0);
 
 class TempDirTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,13 +12,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileTestSupport.h"
 #include "platform/ByteBuffer.h"
 #include "platform/FileRoutines.h"
+#include "platform/ParallelRead.h"
 
 namespace tessarin::test {
 namespace {
@@ -40,7 +47,8 @@ std::string Describe(const std::string& call, const Fault& f) {
            (f.kind == Kind::Errno ? " " + std::to_string(f.err) : std::string());
 }
 
-// The real calls, recorded by name, with one of them made to fail.
+// The real calls, recorded by name, with one of them made to fail. A large file's
+// parts are read on several threads at once, so the record is kept under a lock.
 class FaultySysCalls : public TSysCalls {
 public:
     std::vector<std::string> Calls;
@@ -70,6 +78,12 @@ public:
     ssize_t Read(int fd, void* buf, size_t count) override {
         if (!Hit("Read")) return TSysCalls::Read(fd, buf, count);
         if (Inject->kind == Kind::Short) return TSysCalls::Read(fd, buf, std::max<size_t>(1, count / 2));
+        if (Inject->kind == Kind::Zero) return 0;
+        return Fail();
+    }
+    ssize_t PRead(int fd, void* buf, size_t count, off_t offset) override {
+        if (!Hit("PRead")) return TSysCalls::PRead(fd, buf, count, offset);
+        if (Inject->kind == Kind::Short) return TSysCalls::PRead(fd, buf, std::max<size_t>(1, count / 2), offset);
         if (Inject->kind == Kind::Zero) return 0;
         return Fail();
     }
@@ -144,6 +158,7 @@ public:
 
 private:
     bool Hit(const char* name) {
+        const std::lock_guard<std::mutex> lock(mutex_);
         Calls.push_back(name);
         if (!Inject || Calls.size() - 1 != Inject->index) return false;
         Fired = true;
@@ -153,6 +168,7 @@ private:
         errno = Inject->err;
         return -1;
     }
+    std::mutex mutex_;
 };
 
 // The faults tried on a call: every error number below, and for Read and Write
@@ -160,7 +176,7 @@ private:
 std::vector<Fault> FaultsFor(const std::string& call, size_t index) {
     std::vector<Fault> faults;
     for (const int err : {ENOSPC, EACCES, EIO, ENOMEM}) faults.push_back({index, Kind::Errno, err});
-    if (call == "Read" || call == "Write" || call == "PWrite") {
+    if (call == "Read" || call == "PRead" || call == "Write" || call == "PWrite") {
         faults.push_back({index, Kind::Errno, EINTR});
         faults.push_back({index, Kind::Short, 0});
         faults.push_back({index, Kind::Zero, 0});
@@ -180,25 +196,42 @@ std::string TextFor(int err) {
 
 // A Read or Write fault that the loops must ride out, or the text it must give.
 std::optional<std::string> TransferOutcome(const std::string& call, const Fault& f) {
-    if (call != "Read" && call != "Write" && call != "PWrite") return std::nullopt;
+    if (call != "Read" && call != "PRead" && call != "Write" && call != "PWrite") return std::nullopt;
     if (f.kind == Kind::Short || (f.kind == Kind::Errno && f.err == EINTR)) return "OK";
-    if (f.kind == Kind::Zero) return call == "Read" ? "Read beyond end of file" : "Disk full";
+    if (f.kind == Kind::Zero) return call == "Read" || call == "PRead" ? "Read beyond end of file" : "Disk full";
     return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
 // Loading
 
-class LoadFaults : public TempDirTest {};
+// A small file is read in one piece; a large one in parts on several threads, each
+// with its own calls that can fail. Every part's read gets every fault.
+struct LoadScenario {
+    const char* name;
+    int parts;  // 1: one read from the start
+    std::vector<std::string> calls;
+};
 
-TEST_F(LoadFaults, EveryFailingCallIsReportedWithoutLeaks) {
+void PrintTo(const LoadScenario& sc, std::ostream* out) { *out << sc.name; }
+
+const LoadScenario kLoadScenarios[] = {
+    {"OneRead", 1, {"Open", "Fstat", "Allocate", "Read", "Close"}},
+    {"ThreeParts", 3, {"Open", "Fstat", "Allocate", "PRead", "PRead", "PRead", "Close"}},
+};
+
+class LoadFaults : public TempDirTest, public ::testing::WithParamInterface<LoadScenario> {};
+
+TEST_P(LoadFaults, EveryFailingCallIsReportedWithoutLeaks) {
+    const LoadScenario& sc = GetParam();
     const std::string file = Path("image.bin");
-    const Bytes bytes = Pattern(5000, 1);
+    // Three whole pages and a bit: room for three parts.
+    const Bytes bytes = Pattern(3 * 4096 + 1000, 1);
     WriteFileBytes(file, bytes);
 
     FaultySysCalls clean;
-    ASSERT_EQ(Load(clean, file), bytes);
-    ASSERT_EQ(clean.Calls, (std::vector<std::string>{"Open", "Fstat", "Allocate", "Read", "Close"}));
+    ASSERT_EQ(Load(clean, file, sc.parts), bytes);
+    ASSERT_EQ(clean.Calls, sc.calls);
 
     for (size_t i = 0; i < clean.Calls.size(); ++i) {
         const std::string& call = clean.Calls[i];
@@ -213,7 +246,7 @@ TEST_F(LoadFaults, EveryFailingCallIsReportedWithoutLeaks) {
             sys.Inject = f;
             const int fdsBefore = CountOpenFds();
             Bytes loaded;
-            EXPECT_EQ(Outcome([&] { loaded = Load(sys, file); }), expected);
+            EXPECT_EQ(Outcome([&] { loaded = Load(sys, file, sc.parts); }), expected);
             EXPECT_TRUE(sys.Fired);
             EXPECT_EQ(CountOpenFds(), fdsBefore) << "a descriptor leaked";
             if (expected == "OK") {
@@ -222,6 +255,94 @@ TEST_F(LoadFaults, EveryFailingCallIsReportedWithoutLeaks) {
             EXPECT_EQ(ReadFileBytes(file), bytes);
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, LoadFaults, ::testing::ValuesIn(kLoadScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Parts failing at different moments: the error is always that of the failing part
+// nearest the start of the file, as one read from the start would have met it, and
+// no part is still reading when the error comes out.
+class SlowFailingParts : public TSysCalls {
+public:
+    struct Result {
+        int err = 0;  // 0: the file ends here
+        int delayMs = 0;
+    };
+    std::map<off_t, Result> Failing;  // by the offset of the part's first read
+    int SlowOkMs = 0;                  // delay of every read that succeeds
+    std::atomic<int> InFlight{0};
+    std::atomic<int> MaxInFlight{0};
+
+    ssize_t PRead(int fd, void* buf, size_t count, off_t offset) override {
+        const int now = ++InFlight;
+        for (int seen = MaxInFlight; now > seen && !MaxInFlight.compare_exchange_weak(seen, now);) {}
+        ssize_t result;
+        const auto it = Failing.find(offset);
+        if (it != Failing.end()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(it->second.delayMs));
+            errno = it->second.err;
+            result = it->second.err ? -1 : 0;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(SlowOkMs));
+            result = TSysCalls::PRead(fd, buf, count, offset);
+        }
+        --InFlight;
+        return result;
+    }
+};
+
+class ParallelRead : public TempDirTest {};
+
+TEST_F(ParallelRead, ReportsTheFailureNearestTheStart) {
+    const std::string file = Path("parts.bin");
+    const size_t page = 4096;
+    WriteFileBytes(file, Pattern(4 * page, 5));
+    // Every read takes a while, so that all four parts are reading at once.
+    using R = SlowFailingParts::Result;
+    struct Case {
+        const char* name;
+        std::map<off_t, R> failing;
+        int slowOkMs;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"a later part fails first", {{off_t(page), R{EACCES, 200}}, {off_t(3 * page), R{EIO, 100}}}, 100,
+         "File access denied"},
+        {"the file ends early in a part", {{0, R{0, 200}}, {off_t(2 * page), R{ENOSPC, 100}}}, 100,
+         "Read beyond end of file"},
+        {"one part fails while the others are slow", {{off_t(2 * page), R{EIO, 100}}}, 200, "I/O error 5"},
+        {"every part reads", {}, 100, "OK"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        SlowFailingParts sys;
+        sys.Failing = tc.failing;
+        sys.SlowOkMs = tc.slowOkMs;
+        TFileReader reader(sys, file);
+        std::vector<uint8_t> buffer(4 * page);
+        EXPECT_EQ(Outcome([&] { reader.ReadExact(buffer.data(), buffer.size(), 4); }), tc.outcome);
+        EXPECT_EQ(sys.InFlight, 0) << "a part was still reading";
+        EXPECT_EQ(sys.MaxInFlight, 4) << "the parts were not read at the same time";
+        if (std::string(tc.outcome) == "OK") {
+            EXPECT_EQ(buffer, ReadFileBytes(file));
+        }
+    }
+}
+
+TEST_F(ParallelRead, OnePartPerCoreAboveTheThresholdAndWholePagesEach) {
+    cpu_set_t cores;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    EXPECT_EQ(ReadPartsFor(0), 1);
+    EXPECT_EQ(ReadPartsFor(kParallelReadThreshold - 1), 1);
+    EXPECT_EQ(ReadPartsFor(kParallelReadThreshold), CPU_COUNT(&cores));
+    // More parts than pages: one part per page, every byte read once.
+    const std::string file = Path("pages.bin");
+    const Bytes bytes = Pattern(2 * 4096 + 10, 6);
+    WriteFileBytes(file, bytes);
+    FaultySysCalls sys;
+    EXPECT_EQ(Load(sys, file, 8), bytes);
+    EXPECT_EQ(std::count(sys.Calls.begin(), sys.Calls.end(), "PRead"), 3);
 }
 
 // ---------------------------------------------------------------------------

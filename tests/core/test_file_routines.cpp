@@ -15,6 +15,7 @@
 #include "FileTestSupport.h"
 #include "platform/ByteBuffer.h"
 #include "platform/FileRoutines.h"
+#include "platform/ParallelRead.h"
 
 namespace tessarin::test {
 namespace {
@@ -57,7 +58,8 @@ TEST_F(FileRoutines, LoadsRegularFilesWhole) {
         bool throughLink;
     };
     for (const auto& tc : {Case{"empty", 0, false}, Case{"one byte", 1, false}, Case{"small", 1000, false},
-                           Case{"two MiB", size_t(2) << 20, false}, Case{"through a link", 4096, true}}) {
+                           Case{"two MiB", size_t(2) << 20, false}, Case{"through a link", 4096, true},
+                           Case{"read in parts", kParallelReadThreshold + 4097, false}}) {
         SCOPED_TRACE(tc.name);
         const std::string file = Path(std::string(tc.name) + ".bin");
         const Bytes bytes = Pattern(tc.size, 3);

@@ -9,11 +9,13 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <stdexcept>
 
 #include "platform/Application.h"
+#include "platform/ParallelRead.h"
 #include "support/TestSupport.h"
 
 namespace tessarin::test {
@@ -154,12 +156,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StartupLoaded,
 // ---------------------------------------------------------------------------
 // Load failures: one error box, the empty state, and a window that still works.
 
-enum class FailAt { None, Open, ReadShort, Read, Close, Allocate };
+enum class FailAt { None, Open, ReadShort, Read, PartShort, PartRead, Close, Allocate };
 
-// The real calls, except that the next call of the chosen kind fails once.
+// The real calls, except that the next call of the chosen kind fails once. A large
+// file's parts are read on several threads, so which call that is is decided once.
 class FailingSysCalls : public TSysCalls {
 public:
-    FailAt failing = FailAt::None;
+    std::atomic<FailAt> failing = FailAt::None;
     int error = 0;
 
     int Open(const char* path, int flags, mode_t mode) override {
@@ -170,6 +173,11 @@ public:
         if (Take(FailAt::ReadShort)) return 0;
         if (Take(FailAt::Read)) return Fail();
         return TSysCalls::Read(fd, buf, count);
+    }
+    ssize_t PRead(int fd, void* buf, size_t count, off_t offset) override {
+        if (Take(FailAt::PartShort)) return 0;
+        if (Take(FailAt::PartRead)) return Fail();
+        return TSysCalls::PRead(fd, buf, count, offset);
     }
     int Close(int fd) override {
         const int result = TSysCalls::Close(fd);  // the descriptor goes either way
@@ -182,11 +190,7 @@ public:
     }
 
 private:
-    bool Take(FailAt at) {
-        if (failing != at) return false;
-        failing = FailAt::None;
-        return true;
-    }
+    bool Take(FailAt at) { return failing.compare_exchange_strong(at, FailAt::None); }
     int Fail() const {
         errno = error;
         return -1;
@@ -198,6 +202,7 @@ struct LoadFailure {
     FailAt at;
     int error;
     const char* text;
+    size_t size = 2000;  // of the file that fails to load
 };
 
 void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.name; }
@@ -216,7 +221,7 @@ protected:
         EXPECT_EQ(box.Caption, "Tessarin");
         EXPECT_EQ(box.Icon, TMsgIcon::Stop);
         EXPECT_EQ(box.Buttons, TMsgButtons::Ok);
-        EXPECT_EQ(sys.failing, FailAt::None) << "the chosen call was never made";
+        EXPECT_EQ(sys.failing.load(), FailAt::None) << "the chosen call was never made";
     }
 
     FailingSysCalls sys;
@@ -225,7 +230,7 @@ protected:
 TEST_P(StartupLoadFailure, ShowsOneErrorBoxAndLeavesTheEmptyState) {
     const auto goodBytes = Pattern(3000, 3);
     const std::string good = dir.Write("good.bin", goodBytes);
-    const std::string bad = dir.Write("bad.bin", 2000, 4);
+    const std::string bad = dir.Write("bad.bin", GetParam().size, 4);
 
     // From the command line.
     Arm();
@@ -278,6 +283,10 @@ INSTANTIATE_TEST_SUITE_P(Calls, StartupLoadFailure,
                                                        "Too many open files."},
                                            LoadFailure{"ReadShort", FailAt::ReadShort, 0, "Read beyond end of file."},
                                            LoadFailure{"ReadIoError", FailAt::Read, EIO, "I/O error 5."},
+                                           LoadFailure{"PartReadShort", FailAt::PartShort, 0,
+                                                       "Read beyond end of file.", kParallelReadThreshold + 10},
+                                           LoadFailure{"PartReadIoError", FailAt::PartRead, EIO, "I/O error 5.",
+                                                       kParallelReadThreshold + 10},
                                            LoadFailure{"AllocateFails", FailAt::Allocate, 0, "Out of memory."},
                                            LoadFailure{"CloseIoError", FailAt::Close, EIO, "I/O error 5."}),
                          [](const auto& info) { return std::string(info.param.name); });

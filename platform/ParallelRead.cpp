@@ -1,0 +1,90 @@
+#include "platform/ParallelRead.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/FileRoutines.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr size_t kPage = size_t(4) << 10;
+
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+// One part's bytes and how reading them ended.
+struct Part {
+    size_t offset = 0;
+    size_t size = 0;
+    int err = 0;           // error number of a failed read
+    bool ended = false;    // the file ended before the part did
+};
+
+void ReadPart(TSysCalls& sys, int fd, uint8_t* dst, Part& part) {
+    size_t done = 0;
+    while (done < part.size) {
+        const size_t at = part.offset + done;
+        const ssize_t n = sys.PRead(fd, dst + at, part.size - done, off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            part.err = errno;
+            return;
+        }
+        if (n == 0) {
+            part.ended = true;
+            return;
+        }
+        done += size_t(n);
+    }
+}
+
+}  // namespace
+
+int ReadPartsFor(size_t size) {
+    if (size < kParallelReadThreshold) return 1;
+    return std::max(UsableCores(), 1);
+}
+
+void ReadInParts(TSysCalls& sys, int fd, uint8_t* dst, size_t size, int parts, const std::string& path) {
+    if (size == 0) return;
+    // Whole pages per part, so that no two threads touch the same page of the buffer.
+    const size_t pages = (size + kPage - 1) / kPage;
+    const size_t count = std::clamp<size_t>(size_t(std::max(parts, 1)), 1, pages);
+    const size_t step = pages / count * kPage;
+    std::vector<Part> list(count);
+    for (size_t i = 0; i < count; ++i) {
+        list[i].offset = i * step;
+        list[i].size = (i + 1 == count ? size : (i + 1) * step) - list[i].offset;
+    }
+
+    std::vector<std::thread> threads;
+    threads.reserve(count - 1);
+    size_t started = 1;
+    try {
+        for (; started < count; ++started)
+            threads.emplace_back(ReadPart, std::ref(sys), fd, dst, std::ref(list[started]));
+    } catch (const std::system_error&) {
+        // No more threads to be had: the calling thread reads what is left.
+    }
+    ReadPart(sys, fd, dst, list[0]);
+    for (size_t i = started; i < count; ++i) ReadPart(sys, fd, dst, list[i]);
+    for (auto& t : threads) t.join();
+
+    for (const Part& part : list) {
+        if (part.err != 0) throw EInOutError(IoErrorText(sys, part.err, path));
+        if (part.ended) throw EInOutError("Read beyond end of file");
+    }
+}
+
+}  // namespace tessarin
