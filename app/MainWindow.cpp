@@ -61,6 +61,16 @@ void TForm1::CreateMenu() {
     Playfield1->OnClick = [this](TMenuItem& s) { Invert1Click(s); };
     Mirror1->OnClick = [this](TMenuItem& s) { Mirror1Click(s); };
 
+    RowStride1 = &AddItem(view, "RowStride1", "Row stride...", QKeySequence(Qt::CTRL | Qt::Key_R));
+    RowStride1->OnClick = [this](TMenuItem& s) { RowStride1Click(s); };
+    ZoomIn1 = &AddItem(view, "ZoomIn1", "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    ZoomIn1->Action()->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+    ZoomOut1 = &AddItem(view, "ZoomOut1", "Zoom out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    ActualSize1 = &AddItem(view, "ActualSize1", "Actual size", QKeySequence(Qt::CTRL | Qt::Key_0));
+    ZoomIn1->OnClick = [this](TMenuItem&) { SetZoomLevel(State.ZoomLevel + 1); };
+    ZoomOut1->OnClick = [this](TMenuItem&) { SetZoomLevel(State.ZoomLevel - 1); };
+    ActualSize1->OnClick = [this](TMenuItem&) { SetZoomLevel(kActualSize); };
+
     QMenu* width = AddMenu("Byte width", view);
     Nshortcut = &AddItem(width, "Nshortcut", ".", QKeySequence(Qt::CTRL | Qt::Key_W));
     static const char* const kWidthCaptions[] = {"&1 Byte", "&2 Bytes", "&3 Bytes", "&4 Bytes", "&5 Bytes", "&6 Bytes"};
@@ -84,6 +94,11 @@ void TForm1::CreateMenu() {
     Goto1->OnClick = [this](TMenuItem& s) { Goto1Click(s); };
     Bitmode->OnClick = [this](TMenuItem& s) { BitmodeClick(s); };
     Syncoffsets1->OnClick = [this](TMenuItem& s) { Syncoffsets1Click(s); };
+    SideBySide1 = &AddItem(options, "SideBySide1", "Columns side by side", QKeySequence(Qt::CTRL | Qt::Key_L));
+    OneAfterAnother1 = &AddItem(options, "OneAfterAnother1", "Columns one after another",
+                                QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_L));
+    SideBySide1->OnClick = [this](TMenuItem&) { LineUpColumns(1); };
+    OneAfterAnother1->OnClick = [this](TMenuItem&) { LineUpColumns(Geometry().PageBytes()); };
 
     About1 = &AddItem(nullptr, "About1", "&About");
     About1->OnClick = [this](TMenuItem& s) { About1Click(s); };
@@ -125,7 +140,7 @@ void TForm1::DetachHandlers() {
 }
 
 void TForm1::SetLoadedItemsEnabled(bool enabled) {
-    for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1}) item->SetEnabled(enabled);
+    for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1, SideBySide1, OneAfterAnother1}) item->SetEnabled(enabled);
 }
 
 void TForm1::ResizeReaction() {

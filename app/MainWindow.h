@@ -28,6 +28,8 @@ public:
     TMenuItem *Open2, *Save1, *Saveas1, *Exit1;
     TMenuItem *Stretch1, *Ascend1, *Desend1, *Invert1, *Mirror1, *Playfield1;
     TMenuItem *Nshortcut, *N1, *N2, *N3, *N4, *N5, *N6;
+    TMenuItem *RowStride1, *ZoomIn1, *ZoomOut1, *ActualSize1;
+    TMenuItem *SideBySide1, *OneAfterAnother1;
     TMenuItem *Goto1, *Bitmode, *Syncoffsets1, *About1;
 
     // The options as their check marks stand now.
@@ -64,6 +66,9 @@ public:
     void N1Click(TMenuItem& sender);
     void NshortcutClick(TMenuItem& sender);
     void Stretch1Click(TMenuItem& sender);
+    void RowStride1Click(TMenuItem& sender);
+    // Sets the grid's size to a zoom level; a level outside the table changes nothing.
+    void SetZoomLevel(int level);
     void Invert1Click(TMenuItem& sender);
 
     // navigation/Scrolling.cpp
@@ -74,6 +79,8 @@ public:
     void FormMouseWheelUp(TShiftState shift);
     void Ascend1Click(TMenuItem& sender);
     void Syncoffsets1Click(TMenuItem& sender);
+    // Gives the column at display position p the lead column's offset + p * step.
+    void LineUpColumns(int64_t step);
 
     // navigation/ColumnSelection.cpp
     void SelectColumnRight();

@@ -28,25 +28,28 @@ void TForm1::ApplyScrollToOffsets() {
 }
 
 void TForm1::FormKeyDown(Qt::Key key, TShiftState) {
-    const int64_t rows = Geometry().PageRows();
+    const TGridGeometry g = Geometry();
+    const int64_t page = g.PageBytes();
+    const int64_t row = g.BytesPerRow();
     const int64_t position = ScrollBar().Position();
     switch (key) {
-        case Qt::Key_PageUp: ScrollBar().SetPosition(position - rows); break;
-        case Qt::Key_PageDown: ScrollBar().SetPosition(position + rows); break;
+        case Qt::Key_PageUp: ScrollBar().SetPosition(position - page); break;
+        case Qt::Key_PageDown: ScrollBar().SetPosition(position + page); break;
         case Qt::Key_End: ScrollBar().SetPosition(ScrollBar().Max()); break;
         case Qt::Key_Home: ScrollBar().SetPosition(0); break;
-        case Qt::Key_Up: ScrollBar().SetPosition(position - 1); break;
-        case Qt::Key_Down: ScrollBar().SetPosition(position + 1); break;
+        case Qt::Key_Up: ScrollBar().SetPosition(position - row); break;
+        case Qt::Key_Down: ScrollBar().SetPosition(position + row); break;
         default: break;
     }
 }
 
+// A notch moves four rows, one with Shift.
 void TForm1::FormMouseWheelDown(TShiftState shift) {
-    ScrollBar().SetPosition(int64_t(ScrollBar().Position()) + (shift.Shift ? 1 : 4));
+    ScrollBar().SetPosition(int64_t(ScrollBar().Position()) + (shift.Shift ? 1 : 4) * int64_t(State.RowStride));
 }
 
 void TForm1::FormMouseWheelUp(TShiftState shift) {
-    ScrollBar().SetPosition(int64_t(ScrollBar().Position()) - (shift.Shift ? 1 : 4));
+    ScrollBar().SetPosition(int64_t(ScrollBar().Position()) - (shift.Shift ? 1 : 4) * int64_t(State.RowStride));
 }
 
 void TForm1::Ascend1Click(TMenuItem& sender) {
@@ -56,6 +59,16 @@ void TForm1::Ascend1Click(TMenuItem& sender) {
     ScrollBar().SetPosition(int64_t(State.FileSize) - 1 - old);
     // An unchanged position raises no change event: show the new order anyway.
     if (ScrollBar().Position() == old) RepaintNow();
+}
+
+void TForm1::LineUpColumns(int64_t step) {
+    auto& s = State;
+    const TGridGeometry g = Geometry();
+    const int32_t lead = s.ColumnOffsets[size_t(g.LeadColumn())];
+    for (int p = 0; p < s.ByteWidth; ++p) s.ColumnOffsets[size_t(g.ColumnAt(p))] = AddWrapping(lead, p * step);
+    // The current column stays current; the scroll bar follows its new offset.
+    ScrollBar().SetPosition(s.ColumnOffsets[size_t(s.CurrentColumn)]);
+    RepaintNow();
 }
 
 void TForm1::Syncoffsets1Click(TMenuItem&) {

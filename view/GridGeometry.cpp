@@ -8,7 +8,9 @@ TGridGeometry::TGridGeometry(const TViewerState& state, const TViewOptions& opti
     : offsetWidth_(state.OffsetWidth),
       cellWidth_(state.CellWidth),
       rowHeight_(state.RowHeight),
+      line_(state.RowHeight >= kMinLinedRowPitch ? 1 : 0),
       byteWidth_(state.ByteWidth),
+      rowStride_(state.RowStride),
       clientHeight_(std::max(clientHeight, 0)),
       fileSize_(state.FileSize),
       offsets_(state.ColumnOffsets),
@@ -16,13 +18,23 @@ TGridGeometry::TGridGeometry(const TViewerState& state, const TViewOptions& opti
 
 TRect TGridGeometry::LabelRect(int row) const {
     const int line = row * rowHeight_;
-    return {0, line + 1, offsetWidth_, line + rowHeight_};
+    return {0, line + line_, offsetWidth_, line + rowHeight_};
+}
+
+bool TGridGeometry::RowLabelled(int c, int row) const {
+    const int every = LabelEvery();
+    return every == 1 || (Address(c, row) / rowStride_) % every == 0;
+}
+
+TRect TGridGeometry::LabelSpanRect(int row) const {
+    const int line = row * rowHeight_;
+    return {0, line + line_, offsetWidth_, line + LabelEvery() * rowHeight_};
 }
 
 TRect TGridGeometry::CellRect(int k, int row) const {
-    const int left = offsetWidth_ + k * CellPitch() + 1;
+    const int left = offsetWidth_ + k * CellPitch() + line_;
     const int line = row * rowHeight_;
-    return {left, line + 1, left + cellWidth_, line + rowHeight_};
+    return {left, line + line_, left + cellWidth_, line + rowHeight_};
 }
 
 std::optional<TCellHit> TGridGeometry::HitTest(int x, int y) const {
@@ -34,11 +46,11 @@ std::optional<TCellHit> TGridGeometry::HitTest(int x, int y) const {
 
 TRect TGridGeometry::ColumnFrameRect(int p) const {
     const int left = offsetWidth_ + p * ColumnPitch();
-    return {left, 0, left + ColumnPitch() + 1, clientHeight_};
+    return {left, 0, left + ColumnPitch() + line_, clientHeight_};
 }
 
 int32_t TGridGeometry::Address(int c, int64_t row) const {
-    return RowAddress(offsets_[size_t(c)], row * BytesPerRow(), fileSize_, options_.Ascend);
+    return RowAddress(offsets_[size_t(c)], row * int64_t(BytesPerRow()), fileSize_, options_.Ascend);
 }
 
 TCellBit TGridGeometry::BitAt(int k, int row) const {

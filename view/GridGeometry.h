@@ -11,7 +11,9 @@
 //
 // Vertically every row takes RowPitch() pixels: one line of window background above
 // RowPitch() - 1 pixels of label and cells. Horizontally the label column is followed
-// by a line, then each cell and the line after it take CellPitch() pixels.
+// by a line, then each cell and the line after it take CellPitch() pixels. Zoomed out
+// below kMinLinedRowPitch the lines go (LineWidth() 0) and the cells touch.
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -19,6 +21,11 @@
 #include "view/ViewerState.h"
 
 namespace tessarin {
+
+// Rows at least this high keep a line above them and left of each cell.
+constexpr int kMinLinedRowPitch = 4;
+// Pixel rows a label's text needs below its line.
+constexpr int kLabelTextHeight = 11;
 
 // A screen cell: index k across the grid and row, with its display position and the
 // cell within that column.
@@ -44,12 +51,15 @@ public:
 
     // Sizes.
     int RowPitch() const { return rowHeight_; }
-    int CellPitch() const { return cellWidth_ + 1; }
+    int LineWidth() const { return line_; }
+    int CellPitch() const { return cellWidth_ + line_; }
     int ColumnPitch() const { return 8 * CellPitch(); }
     int ByteWidth() const { return byteWidth_; }
     int ClientHeight() const { return clientHeight_; }
-    // Bytes one screen row moves down the file: one byte per row.
-    int BytesPerRow() const { return 1; }
+    // Bytes one screen row moves down the file: the row stride.
+    int BytesPerRow() const { return rowStride_; }
+    // Bytes a page of whole rows moves down the file.
+    int PageBytes() const { return PageRows() * rowStride_; }
     // Whole rows in the client area.
     int PageRows() const { return clientHeight_ / rowHeight_; }
     // Rows the painter draws: the page rows and the row below them, which is partly
@@ -66,7 +76,17 @@ public:
     // Where the label's text starts: one pixel right of the rectangle's left edge and
     // one above its top (the text is clipped to the rectangle).
     int LabelTextX() const { return 1; }
-    int LabelTextY(int row) const { return row * rowHeight_; }
+    int LabelTextY(int row) const { return row * rowHeight_ + line_ - 1; }
+    // Rows are too low for a label each when zoomed out: then only every LabelEvery()-th
+    // row has one, the fewest rows that leave room for the text.
+    int LabelEvery() const { return (kLabelTextHeight + line_ + rowHeight_ - 1) / rowHeight_; }
+    // Whether screen row `row` has a label: every row at LabelEvery() 1, otherwise the
+    // rows whose address in column c, counted in rows of the stride, is a multiple of
+    // LabelEvery(). Expects a loaded file.
+    bool RowLabelled(int c, int row) const;
+    // The label of a labelled row with the rows below it up to the next label's place:
+    // LabelRect(row) when every row has one.
+    TRect LabelSpanRect(int row) const;
 
     // Cell k on screen row `row`. Any k and row: nothing is clamped.
     TRect CellRect(int k, int row) const;
@@ -79,7 +99,8 @@ public:
 
     // Frame of the column at display position p: its left and right sides on the
     // lines just outside its first and last cells, top and bottom on the client
-    // area's first and last pixel rows. Expects 0 <= p < ByteWidth().
+    // area's first and last pixel rows; with no lines, on its first and last cells.
+    // Expects 0 <= p < ByteWidth().
     TRect ColumnFrameRect(int p) const;
 
     // Display position p <-> column c. Expects 0 <= p, c < ByteWidth().
@@ -98,7 +119,7 @@ public:
     TCellBit BitAt(int k, int row) const;
 
 private:
-    int offsetWidth_, cellWidth_, rowHeight_, byteWidth_, clientHeight_;
+    int offsetWidth_, cellWidth_, rowHeight_, line_, byteWidth_, rowStride_, clientHeight_;
     int32_t fileSize_;
     std::array<int32_t, kMaxColumns> offsets_;
     TViewOptions options_;

@@ -18,10 +18,16 @@ void TForm1::FormPaint() {
         for (int i = 0; i < 8; ++i) masks[c][i] = g.Mask(c, i);
 
     canvas.SetFont(WindowFont(), TColor::clWindowText);
+    int labelledTo = 0;  // rows above this one lie under a label drawn already
     for (int r = 0; r < g.PaintedRows(); ++r) {
         canvas.SetBrushColor(TColor::clInfoBk);
-        canvas.TextRect(g.LabelRect(r), g.LabelTextX(), g.LabelTextY(r),
-                        FormatOffset(s.OffsetFormat, g.Address(s.CurrentColumn, r)));
+        if (g.RowLabelled(s.CurrentColumn, r)) {
+            canvas.TextRect(g.LabelSpanRect(r), g.LabelTextX(), g.LabelTextY(r),
+                            FormatOffset(s.OffsetFormat, g.Address(s.CurrentColumn, r)));
+            labelledTo = r + g.LabelEvery();
+        } else if (r >= labelledTo) {
+            canvas.FillRect(g.LabelRect(r));
+        }
         for (int p = 0; p < g.ByteWidth(); ++p) {
             const int c = g.ColumnAt(p);
             const uint8_t byte = bytes[g.Address(c, r)];

@@ -1,19 +1,22 @@
 // Layout of the window around the grid, and the view options that change the grid.
 #include "app/MainWindow.h"
+#include "navigation/HexParse.h"
 
 namespace tessarin {
 
 void TForm1::FormResize() {
     auto& s = State;
     SetClientWidth(Geometry().ClientWidth());
-    const int rows = Geometry().PageRows();
+    // Scroll positions are byte addresses of the top row; a row is RowStride bytes.
+    const int page = Geometry().PageBytes();
     // The range ends where the last byte sits on the row drawn below the last whole row.
     // A file with fewer bytes than that has no such position: every byte may then be
     // the top row, so the short file still scrolls.
-    const int max = s.FileSize - 1 - rows;
+    const int max = s.FileSize - 1 - page;
     ScrollBar().SetMax(max < 0 ? s.FileSize - 1 : max);
-    ScrollBar().SetPageSize(rows);
-    ScrollBar().SetLargeChange(rows);
+    ScrollBar().SetPageSize(page);
+    ScrollBar().SetSmallChange(s.RowStride);
+    ScrollBar().SetLargeChange(page);
     Refresh();
 }
 
@@ -44,6 +47,31 @@ void TForm1::Stretch1Click(TMenuItem&) {
         State.CellWidth *= 2;
     }
     ResizeReaction();
+}
+
+void TForm1::SetZoomLevel(int level) {
+    if (level < 0 || level >= int(kZoomRowPitches.size())) return;
+    State.ZoomLevel = level;
+    State.RowHeight = kZoomRowPitches[size_t(level)];
+    State.CellWidth = State.RowHeight * (Stretch1->Checked() ? 2 : 1);
+    ResizeReaction();
+}
+
+void TForm1::RowStride1Click(TMenuItem&) {
+    const std::string text = Application().Dialogs().InputBox(
+        this, "Row stride", "Bytes from one row to the next (1 to 65536, 0x for hex):", std::to_string(State.RowStride));
+    const int stride = ParseRowStride(text);
+    if (stride > 0) {
+        State.RowStride = stride;
+        ResizeReaction();
+        return;
+    }
+    TMessageBoxRequest box;
+    box.Text = "Invalid row stride: type a number from 1 to 65536 (decimal, or hexadecimal after 0x).";
+    box.Caption = "Error";
+    box.Buttons = TMsgButtons::Ok;
+    box.Icon = TMsgIcon::Stop;
+    Application().Dialogs().MessageBox(this, box);
 }
 
 void TForm1::Invert1Click(TMenuItem& sender) {

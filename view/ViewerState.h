@@ -12,6 +12,11 @@
 namespace tessarin {
 
 constexpr int kMaxColumns = 6;
+constexpr int kMaxRowStride = 65536;
+// The row pitches of the zoom levels, smallest first; kActualSize is the grid at 100 %.
+// The cell width is the row pitch, doubled while stretched.
+constexpr std::array<int, 11> kZoomRowPitches = {1, 2, 3, 4, 6, 8, 12, 16, 24, 36, 48};
+constexpr int kActualSize = 6;
 
 struct TViewerState {
     // File image. FileSize 0 means no file is loaded.
@@ -25,6 +30,8 @@ struct TViewerState {
     int RowHeight = 12;     // pixel pitch of a grid row
     int CellWidth = 12;     // 24 while stretched
     int OffsetWidth = 0;    // pixel width of the label column
+    int RowStride = 1;      // bytes from one row to the next, 1..kMaxRowStride
+    int ZoomLevel = kActualSize;  // index into kZoomRowPitches
     std::string OffsetFormat;  // "%4.4x" or "%8.8x"
     std::array<int32_t, kMaxColumns> ColumnOffsets{};  // scroll-bar units, never wrapped
     int CurrentColumn = 0;

@@ -176,5 +176,101 @@ TEST(GridGeometry, CellsShowTheBitsOfTheModel) {
     }
 }
 
+// With a row stride every row of a column moves the stride down the file, wrapping
+// within it, under Descend and Mirror too; a page of rows is stride bytes a row.
+TEST(GridGeometry, RowStrideMovesEachRowByTheStride) {
+    TViewerState s = StateOf(30, 12, 3);
+    s.FileSize = 1000;
+    s.ColumnOffsets = {5, 990, -7, 0, 0, 0};
+    for (const int stride : {1, 2, 3, 16, 999, 1000, 1001, 65536}) {
+        s.RowStride = stride;
+        for (int bits = 0; bits < 4; ++bits) {
+            const TViewOptions opt{(bits & 1) != 0, (bits & 2) != 0, false, false};
+            const TGridGeometry g(s, opt, 100);
+            const GridOracle o(s, opt.Ascend, opt.Mirror, false, 100);
+            SCOPED_TRACE("stride " + std::to_string(stride) + " options " + std::to_string(bits));
+            EXPECT_EQ(g.BytesPerRow(), stride);
+            EXPECT_EQ(g.PageBytes(), 8 * stride);
+            for (int row = 0; row < g.PaintedRows() + 2; ++row)
+                for (int k = 0; k < 24; ++k) ASSERT_EQ(g.BitAt(k, row).Address, o.Address(k / 8, row)) << k << " " << row;
+        }
+    }
+    // A few addresses worked out by hand: offset 5, stride 16, row 7 in a 1000-byte file.
+    s.RowStride = 16;
+    EXPECT_EQ(TGridGeometry(s, {}, 100).Address(0, 7), 117);
+    EXPECT_EQ(TGridGeometry(s, {false, false, false, false}, 100).Address(0, 7), 1000 - 1 - 5 - 112);
+    EXPECT_EQ(TGridGeometry(s, {}, 100).Address(1, 1), 6);  // 990 + 16 wraps to 6
+    EXPECT_EQ(TGridGeometry(s, {}, 100).Address(2, 0), 993);  // -7 wraps to 993
+}
+
+// At every zoom level the rectangles, the frame, the label spacing and the hit test
+// agree with the model, and every pixel of the grid belongs to the cell it lies in.
+TEST(GridGeometry, EveryZoomLevelMatchesTheModel) {
+    for (const int pitch : kZoomRowPitches) {
+        for (const int stretch : {1, 2}) {
+            TViewerState s = StateOf(58, pitch * stretch, 2);
+            s.RowHeight = pitch;
+            const int height = 5 * pitch + pitch / 2;
+            const TGridGeometry g(s, {}, height);
+            const GridOracle o(s, true, false, false, height);
+            SCOPED_TRACE("pitch " + std::to_string(pitch) + " stretch " + std::to_string(stretch));
+            EXPECT_EQ(g.LineWidth(), o.Line());
+            EXPECT_EQ(g.PageRows(), 5);
+            EXPECT_EQ(g.GridRight(), o.GridRight());
+            EXPECT_EQ(g.LabelEvery(), o.LabelEvery());
+            for (int p = 0; p < 2; ++p)
+                EXPECT_EQ(g.ColumnFrameRect(p), (TRect{o.FrameLeft(p), 0, o.FrameRight(p), height}));
+            for (int row = 0; row < 6; ++row) {
+                for (int k = 0; k < 16; ++k) ASSERT_EQ(g.CellRect(k, row), o.CellRect(k, row)) << k << " " << row;
+                EXPECT_EQ(g.LabelRect(row).Top, o.RowTop(row));
+                EXPECT_EQ(g.LabelSpanRect(row).Bottom, (row + o.LabelEvery()) * pitch);
+            }
+            for (int y = 0; y < height; ++y) {
+                for (int x = 58; x < o.GridRight(); ++x) {
+                    const auto hit = g.HitTest(x, y);
+                    ASSERT_TRUE(hit) << x << "," << y;
+                    const TRect r = o.CellRect(hit->K, hit->Row);
+                    // The cell's own pixels, or the lines left of and above it.
+                    ASSERT_TRUE(x >= r.Left - o.Line() && x < r.Right && y >= r.Top - o.Line() && y < r.Bottom)
+                        << x << "," << y << " hit " << hit->K << "," << hit->Row;
+                }
+            }
+        }
+    }
+    // Labels leave 11 rows for their text: every row at actual size and above.
+    TViewerState s = StateOf(30, 12, 1);
+    for (const auto& [pitch, every] : std::vector<std::pair<int, int>>{{1, 11}, {2, 6}, {3, 4}, {4, 3}, {6, 2}, {8, 2}, {12, 1}, {48, 1}}) {
+        s.RowHeight = pitch;
+        EXPECT_EQ(TGridGeometry(s, {}, 100).LabelEvery(), every) << "pitch " << pitch;
+    }
+}
+
+// The address of every cell under stride, Descend, Mirror and zoom, and which rows are
+// labelled, against the model.
+TEST(GridGeometry, AddressesAndLabelsUnderStrideOrderMirrorAndZoom) {
+    TViewerState s = StateOf(30, 1, 3);
+    s.FileSize = 777;
+    s.ColumnOffsets = {12, 700, -5, 0, 0, 0};
+    for (const int pitch : kZoomRowPitches) {
+        s.RowHeight = s.CellWidth = pitch;
+        for (const int stride : {1, 2, 4, 100}) {
+            s.RowStride = stride;
+            for (int bits = 0; bits < 4; ++bits) {
+                const TViewOptions opt{(bits & 1) != 0, (bits & 2) != 0, false, false};
+                const TGridGeometry g(s, opt, 60);
+                const GridOracle o(s, opt.Ascend, opt.Mirror, false, 60);
+                SCOPED_TRACE("pitch " + std::to_string(pitch) + " stride " + std::to_string(stride) + " options " +
+                             std::to_string(bits));
+                for (int row = 0; row < g.PaintedRows(); ++row) {
+                    for (int k = 0; k < 24; ++k)
+                        ASSERT_EQ(g.BitAt(k, row).Address, o.Address(k / 8, row)) << k << " " << row;
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_EQ(g.RowLabelled(c, row), o.Labelled(o.FramedPosition(c), row)) << c << " " << row;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessarin

@@ -147,3 +147,24 @@ TEST(ParseHexOffset, AgreesWithThePlainRuleOnRandomTexts) {
 
 }  // namespace
 }  // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+TEST(ParseRowStride, AcceptsDecimalOrPrefixedHexFrom1To65536) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"1", 1},          {"2", 2},        {"16", 16},        {"0016", 16},     {"65536", 65536},
+        {"0x10", 16},      {"0X10", 16},    {"0xff", 255},     {"0xFF", 255},    {"0x10000", 65536},
+        {"0x1", 1},        {"0", -1},       {"0x0", -1},       {"65537", -1},    {"0x10001", -1},
+        {"", -1},          {"0x", -1},      {"x10", -1},       {"-1", -1},       {"+4", -1},
+        {" 4", -1},        {"4 ", -1},      {"ff", -1},        {"1.5", -1},      {"99999999999999999999", -1},
+        {"0x0x1", -1},     {"4096", 4096},
+    };
+    for (const auto& tc : cases) EXPECT_EQ(ParseRowStride(tc.text), tc.expected) << "text \"" << tc.text << "\"";
+}
+
+}  // namespace
+}  // namespace tessarin

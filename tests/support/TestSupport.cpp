@@ -319,7 +319,16 @@ bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
                 expected = red;
                 what = "frame";
             } else if (x < s.OffsetWidth) {
-                if (y % rowHeight == 0) {
+                // The latest label whose rows reach down to y, or else y's own row.
+                const int row = y / rowHeight;
+                const int every = o.LabelEvery();
+                int top = row;
+                for (int l = row; l > row - every && l >= 0; --l)
+                    if (o.Labelled(o.FramedPosition(s.CurrentColumn), l)) {
+                        top = l;
+                        break;
+                    }
+                if (o.Line() && y == top * rowHeight) {
                     expected = face;
                     what = "line above a label";
                 } else if (x == 0) {
@@ -328,10 +337,10 @@ bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
                 } else {
                     continue;
                 }
-            } else if (x > gridRight) {
+            } else if (x >= gridRight + o.Line()) {
                 expected = face;
                 what = "margin";
-            } else if ((x - s.OffsetWidth) % pitch == 0 || y % rowHeight == 0) {
+            } else if (o.Line() && ((x - s.OffsetWidth) % pitch == 0 || y % rowHeight == 0)) {
                 expected = face;
                 what = "grid line";
             } else {
