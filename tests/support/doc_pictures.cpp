@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "support/NoDialogs.h"
@@ -43,6 +44,93 @@ bool Render(const std::string& file, int columns, int step, int rows, const std:
     return ok;
 }
 
+// Writes `bytes` to `file`, shows them with this row stride and columns from `offset`
+// lined up side by side, and saves the picture.
+bool RenderRows(const std::string& file, const std::vector<uint8_t>& bytes, int stride, int columns, int offset,
+                int rows, const std::string& out) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) return false;
+    NoDialogs dialogs;
+    TApplication app(dialogs);
+    app.Title = "Tessarin";
+    TForm1 form(app, {file});
+    form.show();
+    if (auto* item = form.FindComponent("N" + std::to_string(columns))) item->Action()->trigger();
+    form.resize(form.width(), rows * 12 + form.menuBar()->height());
+    QCoreApplication::processEvents();
+    dialogs.InputText = std::to_string(stride);
+    form.RowStride1->Action()->trigger();
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", offset);
+    dialogs.InputText = hex;
+    form.Goto1->Action()->trigger();
+    form.SideBySide1->Action()->trigger();
+    QCoreApplication::processEvents();
+    const QImage& image = form.Canvas().Image();
+    const bool ok = image.copy(0, 0, form.ClientWidth() - 16, rows * 12 + 1).save(QString::fromStdString(out));
+    form.Events.OnClose = nullptr;
+    std::remove(file.c_str());
+    return ok;
+}
+
+// Rows of '#' and '.' as a 1-bit picture, most significant bit leftmost, each row
+// padded with zero bytes to `rowBytes`.
+std::vector<uint8_t> Bits(const std::vector<std::string>& rows, int rowBytes) {
+    std::vector<uint8_t> out;
+    for (const auto& row : rows) {
+        std::vector<uint8_t> bytes(size_t(rowBytes), 0);
+        for (size_t x = 0; x < row.size(); ++x)
+            if (row[x] == '#') bytes[x / 8] |= uint8_t(0x80u >> (x % 8));
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+// A 16-pixel glyph, two bytes a row, among the glyph before and after it.
+std::vector<uint8_t> FontFile() {
+    const std::vector<std::string> glyph = {
+        "................", "......####......", ".....##..##.....", "....##....##....", "...##......##...",
+        "..##........##..", "..##........##..", "..############..", "..##........##..", "..##........##..",
+        "..##........##..", "..##........##..", "..##........##..", "................", "................",
+        "................"};
+    std::vector<uint8_t> out(32, 0xAA);
+    const auto a = Bits(glyph, 2);
+    out.insert(out.end(), a.begin(), a.end());
+    out.insert(out.end(), 32, 0x55);
+    return out;
+}
+
+// A 1-bit BMP 20 pixels wide and 12 high: its rows padded to four bytes, stored bottom
+// row first after a 62-byte header and palette.
+std::vector<uint8_t> BmpFile() {
+    std::vector<std::string> rows = {
+        "....................", ".##..##..##..##..##.", ".#.#.#.#.#.#.#.#.#..", "....................",
+        "####################", "#..................#", "#.######....######.#", "#.#....#....#....#.#",
+        "#.######....######.#", "#..................#", "####################", "...................."};
+    std::vector<std::string> bottomFirst(rows.rbegin(), rows.rend());
+    const auto pixels = Bits(bottomFirst, 4);
+    std::vector<uint8_t> out(62, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, uint32_t(62 + pixels.size()));
+    put32(10, 62);
+    put32(14, 40);
+    put32(18, 20);
+    put32(22, 12);
+    out[26] = 1;   // planes
+    out[28] = 1;   // bits per pixel
+    put32(54, 0);  // palette: black, then white
+    put32(58, 0x00FFFFFF);
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    // A last row of slack: the scroll range lets the top row go only as far as puts the
+    // file's last byte on the row below the last whole row of the window.
+    out.insert(out.end(), 4, 0);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,5 +152,7 @@ int main(int argc, char** argv) {
     ok &= Render(sprites, 4, 16, 17, click(&TForm1::Mirror1), out + "option-mirror.png");
     ok &= Render(playfield, 6, 48, 26, [](TForm1&) {}, out + "option-playfield-off.png");
     ok &= Render(playfield, 6, 48, 26, click(&TForm1::Playfield1), out + "option-playfield-on.png");
+    ok &= RenderRows(out + "font16.bin", FontFile(), 2, 2, 32, 16, out + "stride-font16.png");
+    ok &= RenderRows(out + "bitmap.bmp", BmpFile(), 4, 3, 62, 12, out + "stride-bmp.png");
     return ok ? 0 : 1;
 }

@@ -142,8 +142,8 @@ TEST_F(RowStride, LoadingAnotherFileKeepsTheStride) {
 TEST_F(RowStride, LiningUpColumnsFollowsDisplayPositions) {
     using Offsets = std::array<int32_t, kMaxColumns>;
     auto& f = StartWith(Pattern(5000, 8));
-    SetClientHeight(120);  // 10 whole rows
     SetByteWidth(4);
+    SetClientHeight(120);  // 10 whole rows
     StrideText("4");
     PressKey(Qt::Key_Down);
     PressKey(Qt::Key_Tab);  // column 1 current
@@ -185,7 +185,7 @@ TEST_F(RowStride, PicturesStoredRowByRowShowWhole) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < c.width; ++x)
                 if (pixel(x, y)) bytes[size_t(header + y * c.stride + x / 8)] |= uint8_t(0x80u >> (x % 8));
-        auto& f = StartWith(bytes);
+        StartWith(bytes);
         SetClientHeight(240);
         SetByteWidth(c.columns);
         StrideText(std::to_string(c.stride));
