@@ -5,7 +5,11 @@ namespace tessarin {
 
 void TForm1::FormResize() {
     auto& s = State;
+    const int oldWidth = ClientWidth();
     SetClientWidth(Geometry().ClientWidth());
+    // The status bar's lines follow the width, once this resize is over.
+    if (ClientWidth() != oldWidth && StatusBar1->Checked())
+        QMetaObject::invokeMethod(this, [this] { Guard([this] { FitStatusBar(); }); }, Qt::QueuedConnection);
     const int rows = Geometry().PageRows();
     // The range ends where the last byte sits on the row drawn below the last whole row.
     // A file with fewer bytes than that has no such position: every byte may then be
