@@ -133,6 +133,7 @@ private:
     // Gives the status bar the lines its longest text takes at the window's width.
     void FitStatusBar();
     int StatusLabelHeight() const;
+    void ActivateLayouts();
 
     TSysCalls& sys_;
     TRadioGroup orderGroup_;

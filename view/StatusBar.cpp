@@ -42,32 +42,38 @@ void TForm1::StatusBar1Click(TMenuItem&) {
     if (show) {
         statusLabel_->setFixedHeight(StatusLabelHeight());
         statusBar_->show();
-        if (layout()) layout()->activate();
+        ActivateLayouts();
         resize(width(), height() + client - ClientHeight());
     } else {
         resize(width(), height() - statusBar_->height());
         statusBar_->hide();
     }
-    if (layout()) layout()->activate();
+    ActivateLayouts();
     UpdateStatusBar();
+}
+
+// The bar's own layout first, then the window's, so that sizes are final at once.
+void TForm1::ActivateLayouts() {
+    if (statusBar_ && statusBar_->layout()) statusBar_->layout()->activate();
+    if (layout()) layout()->activate();
 }
 
 void TForm1::FitStatusBar() {
     if (!statusLabel_ || !StatusBar1->Checked()) return;
     const int wanted = StatusLabelHeight();
-    const int delta = wanted - statusLabel_->height();
+    const int delta = wanted - statusLabel_->minimumHeight();
     if (delta == 0) return;
     // Shrinking the client area first and growing it back keeps the scroll position.
     const int client = ClientHeight();
     if (delta > 0) {
         statusLabel_->setFixedHeight(wanted);
-        if (layout()) layout()->activate();
+        ActivateLayouts();
         resize(width(), height() + client - ClientHeight());
     } else {
         resize(width(), height() + delta);
         statusLabel_->setFixedHeight(wanted);
     }
-    if (layout()) layout()->activate();
+    ActivateLayouts();
 }
 
 int TForm1::StatusLabelHeight() const {

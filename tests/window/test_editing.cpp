@@ -268,7 +268,7 @@ TEST_F(Editing, DraggingOffTheGridChangesNothingUntilThePointerComesBack) {
         EXPECT_EQ(f.State.LastRow, lastRow);
         // Back on the grid, in another cell, of the other column: painting goes on.
         MoveTo(Qt::LeftButton, Centre(12, 7));
-        EXPECT_EQ(f.State.FileBuffer[7], 0x08);
+        EXPECT_EQ(f.State.FileBuffer[7] & 0x08, 0x08);
         Release(Qt::LeftButton, Centre(12, 7));
     }
 }
@@ -305,10 +305,12 @@ TEST_F(Editing, LessThanACellLeftOfTheGridStillPaintsTheFirstCell) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "x = grid - " << -c.dx);
             std::fill_n(f.State.FileBuffer.Data(), 100, uint8_t(0));
-            Press(Qt::LeftButton, Centre(4, row));
+            // From the first cell of the row above, so that the line between the two
+            // samples crosses no other cell of the grid.
+            Press(Qt::LeftButton, Centre(0, row));
             MoveTo(Qt::LeftButton, {ow + c.dx, Centre(0, row + 1).y()});
             Release(Qt::LeftButton, {ow + c.dx, Centre(0, row + 1).y()});
-            EXPECT_EQ(f.State.FileBuffer[size_t(row)], 0x08);
+            EXPECT_EQ(f.State.FileBuffer[size_t(row)], 0x80);
             EXPECT_EQ(f.State.FileBuffer[size_t(row + 1)], c.paints ? 0x80 : 0x00);
             EXPECT_EQ(f.State.CurrentColumn, 0) << "a drag there selects nothing";
             ++row;

@@ -60,12 +60,15 @@ TEST_F(StatusBar, HiddenAtStartAndTheClientAreaKeepsItsSizeWhenShownOrHidden) {
     EXPECT_EQ(f.Canvas().Image(), canvas);
     EXPECT_NE(f.StatusBarText(), "");
 
-    // Wider grid: the bar takes the lines its text needs, the client area stays.
+    // A narrower grid gives the bar more lines; back at the same width, the bar and
+    // the client area are as they were.
+    const int barHeight = bar->height();
     SetByteWidth(1);
     Settle();
-    EXPECT_EQ(f.ClientHeight(), client);
+    EXPECT_GT(bar->height(), barHeight);
     SetByteWidth(3);
     Settle();
+    EXPECT_EQ(bar->height(), barHeight);
     EXPECT_EQ(f.ClientHeight(), client);
 
     Trigger(f.StatusBar1);
