@@ -23,6 +23,8 @@ bool TForm1::SaveFile() {
                    &State.ChangedBlocks);
     State.ChangedBlocks.Reset(size_t(State.FileSize));
     State.Modified = false;
+    History.MarkClean();
+    UpdateUndoItems();
     return true;
 }
 

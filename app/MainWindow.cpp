@@ -26,6 +26,7 @@ TForm1::TForm1(TApplication& app, const std::vector<std::string>& args, TSysCall
     Events.OnClose = [this](bool& canClose) { FormClose(canClose); };
     Events.OnDropFiles = [this](const std::vector<std::string>& files) { FormDropFiles(files); };
     ScrollBar().OnChange = [this] { ScrollBar1Change(); };
+    Events.OnPointer = [this](int x, int y, bool inside) { PointerMoved(x, y, inside); };
 
     Guard([&] { FormCreate(args); });
 }
@@ -42,6 +43,14 @@ void TForm1::CreateMenu() {
     Save1->OnClick = [this](TMenuItem& s) { Save1Click(s); };
     Saveas1->OnClick = [this](TMenuItem& s) { Saveas1Click(s); };
     Exit1->OnClick = [this](TMenuItem& s) { Exit1Click(s); };
+
+    EditMenu = AddMenu("&Edit");
+    Undo1 = &AddItem(EditMenu, "Undo1", "Undo", QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    Redo1 = &AddItem(EditMenu, "Redo1", "Redo", QKeySequence(Qt::CTRL | Qt::Key_Y));
+    // Ctrl+Z is Sync offsets: Undo and Redo take keys nothing else uses.
+    Redo1->Action()->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace)});
+    Undo1->OnClick = [this](TMenuItem& s) { Undo1Click(s); };
+    Redo1->OnClick = [this](TMenuItem& s) { Redo1Click(s); };
 
     QMenu* view = AddMenu("&View");
     Stretch1 = &AddItem(view, "Stretch1", "Stretch", QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -84,6 +93,10 @@ void TForm1::CreateMenu() {
     N1->SetChecked(true);
     Nshortcut->SetVisible(false);
     Nshortcut->OnClick = [this](TMenuItem& s) { NshortcutClick(s); };
+
+    StatusBar1 = &AddItem(view, "StatusBar1", "Status bar");
+    StatusBar1->SetCheckable();
+    StatusBar1->OnClick = [this](TMenuItem& s) { StatusBar1Click(s); };
 
     QMenu* options = AddMenu("Options");
     Goto1 = &AddItem(options, "Goto1", "Goto address", QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -157,6 +170,8 @@ void TForm1::ClearFile() {
     State.ChangedBlocks.Reset(0);
     SetCaption("Tessarin - No File Loaded");
     State.ColumnOffsets.fill(0);
+    History.Clear();
+    UpdateUndoItems();
     // No grid of a closed file stays on the screen.
     Canvas().Erase(TColor::clBtnFace);
     ClientWidget()->update();
@@ -195,6 +210,7 @@ void TForm1::LoadFile() {
     SetLoadedItemsEnabled(true);
     ScrollBar().SetEnabled(true);
     ResizeReaction();
+    UpdateStatusBar();
 }
 
 }  // namespace tessarin

@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "navigation/EditHistory.h"
 #include "platform/FileRoutines.h"
 #include "platform/Form.h"
 #include "platform/SysCalls.h"
 #include "view/GridGeometry.h"
 #include "view/ViewerState.h"
+
+class QLabel;
+class QStatusBar;
 
 namespace tessarin {
 
@@ -31,6 +35,12 @@ public:
     TMenuItem *RowStride1, *ZoomIn1, *ZoomOut1, *ActualSize1;
     TMenuItem *SideBySide1, *OneAfterAnother1;
     TMenuItem *Goto1, *Bitmode, *Syncoffsets1, *About1;
+    TMenuItem *Undo1, *Redo1, *StatusBar1;
+    // The Edit menu: Undo and Redo first; further edit commands follow them.
+    QMenu* EditMenu = nullptr;
+
+    // The steps Undo and Redo take back and do again.
+    TEditHistory History;
 
     // The options as their check marks stand now.
     TViewOptions Options() const;
@@ -93,9 +103,28 @@ public:
     void FormMouseMove(TShiftState shift, int x, int y);
     void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void BitmodeClick(TMenuItem& sender);
+    // Edits one screen cell of the stroke unless it is the cell edited last; returns
+    // whether it did.
+    bool EditCell(const TGridGeometry& g, int k, int row);
 
     // navigation/Goto.cpp
     void Goto1Click(TMenuItem& sender);
+
+    // navigation/UndoRedo.cpp
+    void Undo1Click(TMenuItem& sender);
+    void Redo1Click(TMenuItem& sender);
+    // Captions and enabled states of Undo and Redo as the history stands.
+    void UpdateUndoItems();
+
+    // view/StatusBar.cpp
+    void StatusBar1Click(TMenuItem& sender);
+    // Shows the state as it stands now in the status bar, when it is shown.
+    void UpdateStatusBar();
+    // The status bar's text as it stands; empty while the bar is hidden.
+    std::string StatusBarText() const;
+
+protected:
+    void PictureChanged() override { UpdateStatusBar(); }
 
 private:
     void CreateMenu();
@@ -103,10 +132,25 @@ private:
     void DetachHandlers();
     void ResizeReaction();
     void SetLoadedItemsEnabled(bool enabled);
+    // Puts back what an undo or redo step wrote and shows it.
+    void ShowStep(const TStepResult& step);
+    void ScrollToChangedBytes(std::span<const TByteRange> ranges);
+    void TellLostHistory();
+    void PointerMoved(int x, int y, bool inside);
+    // Gives the status bar the lines its longest text takes at the window's width.
+    void FitStatusBar();
+    int StatusLabelHeight() const;
+    void ActivateLayouts();
 
     TSysCalls& sys_;
     TRadioGroup orderGroup_;
     TRadioGroup widthGroup_;
+    // The status bar: made when first shown.
+    QLabel* statusLabel_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    // Where the pointer was last seen over the client area, for the status bar.
+    bool pointerInside_ = false;
+    int pointerX_ = 0, pointerY_ = 0;
 };
 
 // The open dialog's filters, the first one selected.

@@ -1,8 +1,28 @@
 // Painting bits with the mouse. A stroke runs from a press on the grid to the next
-// release; each cell is edited once as the pointer enters it.
+// release; each cell is edited once as the pointer enters it. The pointer reports
+// samples, not a path: the cells on the line between two samples are edited as if
+// the pointer had stopped on each of them.
 #include "app/MainWindow.h"
+#include "navigation/StrokeLine.h"
 
 namespace tessarin {
+
+namespace {
+// Floor of a / b for b > 0.
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The screen cell of a pointer sample, also off the grid: the hit test's cell where
+// there is one, else the cell the point would lie in if the grid went on.
+TScreenCell SampleCell(const TGridGeometry& g, const TViewerState& s, int x, int y) {
+    if (const auto hit = g.HitTest(x, y)) return {hit->K, hit->Row};
+    return {FloorDiv(x - s.OffsetWidth, g.CellPitch()), FloorDiv(y, g.RowPitch())};
+}
+
+// Whether some point of the cell passes the hit test.
+bool OnGrid(const TGridGeometry& g, TScreenCell c) {
+    return c.K >= 0 && c.K < 8 * g.ByteWidth() && c.Row >= 0 && int64_t(c.Row) * g.RowPitch() < g.ClientHeight();
+}
+}  // namespace
 
 void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (x < State.OffsetWidth) {
@@ -12,31 +32,61 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     }
     State.LastCellX = -1;
     State.LastRow = -1;
+    State.StrokeHasSample = false;
     State.StrokeSets = button == TMouseButton::mbLeft;
+    // One stroke is one step to undo.
+    History.BeginByteStep("stroke");
     Events.OnMouseMove = [this](TShiftState s, int mx, int my) { FormMouseMove(s, mx, my); };
     Events.OnMouseMove(shift, x, y);
+}
+
+bool TForm1::EditCell(const TGridGeometry& g, int k, int row) {
+    auto& s = State;
+    if (k == s.LastCellX && row == s.LastRow) return false;
+    const auto [address, mask] = g.BitAt(k, row);
+    uint8_t& byte = s.FileBuffer[size_t(address)];
+    const uint8_t old = byte;
+    // In toggle mode a left stroke takes the opposite of its first cell.
+    if (s.LastCellX == -1 && s.LastRow == -1 && s.StrokeSets && Bitmode->Checked()) s.StrokeSets = !(byte & mask);
+    if (s.StrokeSets) byte |= mask;
+    else byte &= uint8_t(~mask);
+    s.LastCellX = k;
+    s.LastRow = row;
+    s.ChangedBlocks.Mark(size_t(address));
+    s.Modified = true;
+    // A command run in the middle of the stroke (Undo, Sync offsets) closed its step:
+    // the rest of the stroke is a step of its own.
+    if (!History.StepOpen()) History.BeginByteStep("stroke");
+    History.RecordByte(uint32_t(address), old, byte);
+    return true;
 }
 
 void TForm1::FormMouseMove(TShiftState, int x, int y) {
     auto& s = State;
     const TGridGeometry g = Geometry();
-    const auto hit = g.HitTest(x, y);
-    if (!hit) return;
-    if (hit->K == s.LastCellX && hit->Row == s.LastRow) return;
-    const auto [address, mask] = g.BitAt(hit->K, hit->Row);
-    uint8_t& byte = s.FileBuffer[size_t(address)];
-    // In toggle mode a left stroke takes the opposite of its first cell.
-    if (s.LastCellX == -1 && s.LastRow == -1 && s.StrokeSets && Bitmode->Checked()) s.StrokeSets = !(byte & mask);
-    if (s.StrokeSets) byte |= mask;
-    else byte &= uint8_t(~mask);
-    s.LastCellX = hit->K;
-    s.LastRow = hit->Row;
-    s.ChangedBlocks.Mark(size_t(address));
-    s.Modified = true;
-    RepaintNow();
+    const TScreenCell sample = SampleCell(g, s, x, y);
+    bool edited = false;
+    if (s.StrokeHasSample) {
+        for (const TScreenCell& cell : CellsOnStrokeLine({s.SampleK, s.SampleRow}, sample)) {
+            // The sample itself goes through the hit test below.
+            if (cell != sample && OnGrid(g, cell)) edited |= EditCell(g, cell.K, cell.Row);
+        }
+    }
+    s.StrokeHasSample = true;
+    s.SampleK = sample.K;
+    s.SampleRow = sample.Row;
+    if (const auto hit = g.HitTest(x, y)) edited |= EditCell(g, hit->K, hit->Row);
+    if (edited) RepaintNow();
 }
 
-void TForm1::FormMouseUp(TMouseButton, TShiftState, int, int) { Events.OnMouseMove = nullptr; }
+void TForm1::FormMouseUp(TMouseButton, TShiftState, int, int) {
+    Events.OnMouseMove = nullptr;
+    if (History.StepOpen()) {
+        History.EndStep();
+        TellLostHistory();
+        UpdateUndoItems();
+    }
+}
 
 void TForm1::BitmodeClick(TMenuItem&) { Bitmode->SetChecked(!Bitmode->Checked()); }
 

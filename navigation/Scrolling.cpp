@@ -73,8 +73,13 @@ void TForm1::LineUpColumns(int64_t step) {
 
 void TForm1::Syncoffsets1Click(TMenuItem&) {
     auto& s = State;
+    const TOffsetsSnapshot before{s.ColumnOffsets, ScrollBar().Position()};
     for (int c = 0; c < s.ByteWidth; ++c) s.ColumnOffsets[c] = s.ColumnOffsets[s.CurrentColumn];
     RepaintNow();
+    // A step of its own, so that a Ctrl+Z pressed for Undo can be taken back.
+    History.PushOffsetsStep("Sync offsets", before, {s.ColumnOffsets, ScrollBar().Position()});
+    TellLostHistory();
+    UpdateUndoItems();
 }
 
 }  // namespace tessarin

@@ -95,8 +95,19 @@ void TClientArea::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
 
 void TClientArea::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = PixelUnder(e->position());
+    // With tracking on, moves come with no button held too: those are no part of a
+    // stroke, whose release may have gone to a dialog.
+    const bool stroke = e->buttons() != Qt::NoButton || !hasMouseTracking();
     form_.Guard([&] {
-        if (form_.Events.OnMouseMove) form_.Events.OnMouseMove(ShiftStateOf(e->modifiers()), p.x(), p.y());
+        if (stroke && form_.Events.OnMouseMove) form_.Events.OnMouseMove(ShiftStateOf(e->modifiers()), p.x(), p.y());
+        if (hasMouseTracking() && form_.Events.OnPointer)
+            form_.Events.OnPointer(p.x(), p.y(), rect().contains(p));
+    });
+}
+
+void TClientArea::leaveEvent(QEvent*) {
+    form_.Guard([&] {
+        if (hasMouseTracking() && form_.Events.OnPointer) form_.Events.OnPointer(0, 0, false);
     });
 }
 

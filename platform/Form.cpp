@@ -99,6 +99,8 @@ void TForm::ClientResized() {
     });
 }
 
+void TForm::SetPointerTracking(bool on) { client_->setMouseTracking(on); }
+
 void TForm::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 std::string TForm::Caption() const { return windowTitle().toStdString(); }
 
@@ -108,12 +110,14 @@ void TForm::Refresh() {
     canvas_->Erase(TColor::clBtnFace);
     if (Events.OnPaint) canvas_->RequestPaint();
     client_->update();
+    PictureChanged();
 }
 
 void TForm::RepaintNow() {
     if (!Events.OnPaint) return;
     canvas_->RequestPaint();
     client_->update();
+    PictureChanged();
 }
 
 QMenu* TForm::AddMenu(const std::string& caption, QMenu* parent) {

@@ -41,6 +41,9 @@ struct TFormEvents {
     std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnMouseDown;
     std::function<void(TShiftState shift, int x, int y)> OnMouseMove;
     std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnMouseUp;
+    // The pointer moved over the client area (inside) or left it, button held or not;
+    // reported only while pointer tracking is on.
+    std::function<void(int x, int y, bool inside)> OnPointer;
     std::function<void(TShiftState shift)> OnMouseWheelUp;
     std::function<void(TShiftState shift)> OnMouseWheelDown;
     std::function<void(bool& canClose)> OnClose;
@@ -83,6 +86,9 @@ public:
     // schedules the screen update; nothing when no paint handler is attached.
     void RepaintNow();
 
+    // Reports every pointer move over the client area to OnPointer, buttons held or not.
+    void SetPointerTracking(bool on);
+
     // The menu bar, which wraps its titles onto further lines when they do not fit.
     TMenuBar& MenuBar() const { return *menuBar_; }
     // Menu construction and lookup by name.
@@ -95,6 +101,8 @@ public:
     bool Guard(const std::function<void()>& fn) { return app_.Guard(fn); }
 
 protected:
+    // Every refresh and repaint-now request: the picture is about to show a new state.
+    virtual void PictureChanged() {}
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -31,6 +31,9 @@ void TMenuItem::ShowCheckState() {
     if (action_->isChecked() != checked_) action_->setChecked(checked_);
 }
 
+std::string TMenuItem::Caption() const { return action_->text().toStdString(); }
+void TMenuItem::SetCaption(const std::string& caption) { action_->setText(QString::fromStdString(caption)); }
+
 void TMenuItem::SetCheckable() { action_->setCheckable(true); }
 
 void TMenuItem::SetChecked(bool checked) {

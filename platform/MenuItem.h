@@ -36,6 +36,9 @@ public:
     const std::string& Name() const { return name_; }
     QAction* Action() const { return action_; }
 
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
     int Tag = 0;
     std::function<void(TMenuItem& sender)> OnClick;
 

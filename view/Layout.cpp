@@ -6,7 +6,11 @@ namespace tessarin {
 
 void TForm1::FormResize() {
     auto& s = State;
+    const int oldWidth = ClientWidth();
     SetClientWidth(Geometry().ClientWidth());
+    // The status bar's lines follow the width, once this resize is over.
+    if (ClientWidth() != oldWidth && StatusBar1->Checked())
+        QMetaObject::invokeMethod(this, [this] { Guard([this] { FitStatusBar(); }); }, Qt::QueuedConnection);
     // Scroll positions are byte addresses of the top row; a row is RowStride bytes.
     const int page = Geometry().PageBytes();
     // The range ends where the last byte sits on the row drawn below the last whole row.

@@ -40,6 +40,11 @@ struct TViewerState {
     bool StrokeSets = true;
     int LastCellX = -1;
     int LastRow = -1;
+    // The screen cell of the stroke's last pointer sample, on the grid or off it: the
+    // next sample edits the cells on the line between them too.
+    bool StrokeHasSample = false;
+    int SampleK = 0;
+    int SampleRow = 0;
 };
 
 }  // namespace tessarin

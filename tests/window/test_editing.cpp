@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <bit>
 
+#include "navigation/StrokeLine.h"
 #include "support/TestSupport.h"
 
 namespace tessarin::test {
@@ -247,16 +248,27 @@ TEST_F(Editing, DraggingOffTheGridChangesNothingUntilThePointerComesBack) {
         std::fill_n(f.State.FileBuffer.Data(), 400, uint8_t(0));
         Press(Qt::LeftButton, Centre(3, 5));
         ASSERT_EQ(f.State.FileBuffer[5], 0x10);
-        const auto afterPress = Image();
-        const int lastCell = f.State.LastCellX, lastRow = f.State.LastRow;
+        // The one jump off the grid edits the grid's cells on the line to the point
+        // left behind, as if the pointer had passed over them; the point itself and
+        // the moves off the grid edit nothing.
+        auto expected = Image();
+        const int pitch = s.CellWidth + 1;
+        const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+        const TScreenCell outside{floorDiv(c.at.x() - s.OffsetWidth, pitch), floorDiv(c.at.y(), s.RowHeight)};
+        // Both columns show byte `row` on row `row`, most significant bit leftmost.
+        for (const TScreenCell& cell : CellsOnStrokeLine({3, 5}, outside))
+            if (cell.K >= 0 && cell.K < 16 && cell.Row >= 0 && cell.Row * s.RowHeight < 240)
+                expected[size_t(cell.Row)] |= uint8_t(0x80 >> (cell.K % 8));
         MoveTo(Qt::LeftButton, c.at);
+        EXPECT_EQ(Image(), expected);
+        const int lastCell = f.State.LastCellX, lastRow = f.State.LastRow;
         MoveTo(Qt::LeftButton, QPoint(c.at.x(), c.at.y() < 0 ? c.at.y() - 3 : c.at.y() + 3));
-        EXPECT_EQ(Image(), afterPress);
+        EXPECT_EQ(Image(), expected);
         EXPECT_EQ(f.State.LastCellX, lastCell);
         EXPECT_EQ(f.State.LastRow, lastRow);
         // Back on the grid, in another cell, of the other column: painting goes on.
         MoveTo(Qt::LeftButton, Centre(12, 7));
-        EXPECT_EQ(f.State.FileBuffer[7], 0x08);
+        EXPECT_EQ(f.State.FileBuffer[7] & 0x08, 0x08);
         Release(Qt::LeftButton, Centre(12, 7));
     }
 }
@@ -293,10 +305,12 @@ TEST_F(Editing, LessThanACellLeftOfTheGridStillPaintsTheFirstCell) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "x = grid - " << -c.dx);
             std::fill_n(f.State.FileBuffer.Data(), 100, uint8_t(0));
-            Press(Qt::LeftButton, Centre(4, row));
+            // From the first cell of the row above, so that the line between the two
+            // samples crosses no other cell of the grid.
+            Press(Qt::LeftButton, Centre(0, row));
             MoveTo(Qt::LeftButton, {ow + c.dx, Centre(0, row + 1).y()});
             Release(Qt::LeftButton, {ow + c.dx, Centre(0, row + 1).y()});
-            EXPECT_EQ(f.State.FileBuffer[size_t(row)], 0x08);
+            EXPECT_EQ(f.State.FileBuffer[size_t(row)], 0x80);
             EXPECT_EQ(f.State.FileBuffer[size_t(row + 1)], c.paints ? 0x80 : 0x00);
             EXPECT_EQ(f.State.CurrentColumn, 0) << "a drag there selects nothing";
             ++row;
@@ -394,6 +408,70 @@ TEST_P(ClickedBit, IsTheOneDrawnInTheCell) {
             ASSERT_EQ(pictureAfter, pictureExpected) << "no other cell changes";
         }
     }
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+// ---------------------------------------------------------------------------
+// A fast drag: the pointer reports only a few samples, and every cell on the
+// straight line between two samples is edited as if the pointer had stopped there.
+
+TEST_F(Editing, AFastStrokeEditsEveryCellOnTheLineBetweenSamples) {
+    struct Sample {
+        int k, row;
+    };
+    const struct {
+        const char* name;
+        Qt::MouseButton button;
+        std::vector<Sample> samples;  // the press, then the moves
+        std::vector<std::pair<int, int>> cells;  // (k, row) that end up edited
+    } cases[] = {
+        {"twelve cells across two columns in two moves", Qt::LeftButton, {{0, 2}, {6, 2}, {11, 2}},
+         {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {10, 2}, {11, 2}}},
+        {"a diagonal", Qt::LeftButton, {{1, 1}, {5, 5}}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        {"straight down", Qt::LeftButton, {{4, 0}, {4, 3}}, {{4, 0}, {4, 1}, {4, 2}, {4, 3}}},
+        {"a shallow slope, right to left", Qt::RightButton, {{15, 0}, {0, 2}},
+         {{15, 0}, {14, 0}, {13, 0}, {12, 0}, {11, 1}, {10, 1}, {9, 1}, {8, 1}, {7, 1}, {6, 1}, {5, 1}, {4, 1},
+          {3, 2}, {2, 2}, {1, 2}, {0, 2}}},
+    };
+    auto& f = StartWith(std::vector<uint8_t>(100, 0x00));
+    SetByteWidth(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint8_t fill = c.button == Qt::LeftButton ? 0x00 : 0xFF;
+        std::fill_n(f.State.FileBuffer.Data(), 100, fill);
+        Press(c.button, Centre(c.samples[0].k, c.samples[0].row));
+        for (size_t i = 1; i < c.samples.size(); ++i) MoveTo(c.button, Centre(c.samples[i].k, c.samples[i].row));
+        Release(c.button, Centre(c.samples.back().k, c.samples.back().row));
+        auto expected = std::vector<uint8_t>(100, fill);
+        for (const auto& [k, row] : c.cells) {
+            const uint8_t mask = uint8_t(0x80 >> (k % 8));
+            uint8_t& byte = expected[size_t(f.State.ColumnOffsets[size_t(k / 8)] + row)];
+            byte = fill ? uint8_t(byte & ~mask) : uint8_t(byte | mask);
+        }
+        EXPECT_EQ(Image(), expected);
+    }
+}
+
+TEST_F(Editing, AFastStrokeSkipsTheCellsOffTheGrid) {
+    auto& f = StartWith(std::vector<uint8_t>(100, 0x00));
+    SetClientHeight(60);  // rows 0..4 whole, row 5 below the client area
+    const int right = OracleOf(f).GridRight();
+    // From cell 2 of row 1 to far right of the grid on row 1: cells 3..7, then nothing.
+    Press(Qt::LeftButton, Centre(2, 1));
+    MoveTo(Qt::LeftButton, {right + 200, Centre(2, 1).y()});
+    // Down to row 3, still right of the grid: nothing on that line is on the grid.
+    MoveTo(Qt::LeftButton, {right + 200, Centre(2, 3).y()});
+    // Back to cell 0 of row 3: the line re-enters the grid at cell 7.
+    MoveTo(Qt::LeftButton, Centre(0, 3));
+    // Far below the client area in one move: row 4 is on the grid, the rows below
+    // the client area are not.
+    MoveTo(Qt::LeftButton, {Centre(0, 3).x(), 60 + 100});
+    Release(Qt::LeftButton, {Centre(0, 3).x(), 60 + 100});
+    auto expected = std::vector<uint8_t>(100, 0x00);
+    expected[1] = 0x3F;  // cells 2..7
+    expected[3] = 0xFF;
+    expected[4] = 0x80;
+    EXPECT_EQ(Image(), expected);
     EXPECT_TRUE(dialogs.Messages.empty());
 }
 

@@ -1,0 +1,148 @@
+// The status bar: hidden at start and leaving the client area alone when shown or
+// hidden, and its text for the pointer on cells, lines, labels and off the grid,
+// under the options that move bits around.
+#include <QApplication>
+#include <QStatusBar>
+#include <bit>
+
+#include "support/TestSupport.h"
+#include "view/StatusText.h"
+
+namespace tessarin::test {
+namespace {
+
+class StatusBar : public WindowFixture {
+protected:
+    void Hover(QPoint at) {
+        SendMouse(form->ClientWidget(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        Settle();
+    }
+    // The text the bar should show, worked out from the tests' own grid model.
+    std::string Expected(std::optional<std::pair<int, int>> cell) const {
+        const GridOracle g = OracleOf(*form);
+        const auto& s = form->State;
+        TStatusValues v;
+        v.FileSize = s.FileSize;
+        v.Modified = s.Modified;
+        v.CurrentColumn = s.CurrentColumn;
+        for (int c = 0; c < s.ByteWidth; ++c) v.ColumnOffsets.push_back(s.ColumnOffsets[size_t(c)]);
+        if (cell) {
+            const auto [k, row] = *cell;
+            const int64_t address = g.Address(k / 8, row);
+            v.Pointer = TStatusCell{address, std::countr_zero(unsigned(g.Mask(k / 8, k % 8))),
+                                    s.FileBuffer[size_t(address)], g.Column(k / 8)};
+        }
+        return StatusText(v);
+    }
+};
+
+TEST_F(StatusBar, HiddenAtStartAndTheClientAreaKeepsItsSizeWhenShownOrHidden) {
+    auto& f = StartWith(Pattern(500, 3));
+    SetByteWidth(3);
+    EXPECT_FALSE(f.StatusBar1->Checked());
+    EXPECT_EQ(f.StatusBarText(), "");
+    for (auto* bar : f.findChildren<QStatusBar*>()) EXPECT_FALSE(bar->isVisible());
+    PressKey(Qt::Key_Down);
+    const QSize window = f.size();
+    const int client = f.ClientHeight(), width = f.ClientWidth(), position = f.ScrollBar().Position();
+    const QImage canvas = f.Canvas().Image();
+
+    Trigger(f.StatusBar1);
+    EXPECT_TRUE(f.StatusBar1->Checked());
+    auto* bar = f.findChild<QStatusBar*>("StatusBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(f.ClientHeight(), client);
+    EXPECT_EQ(f.ClientWidth(), width);
+    EXPECT_EQ(f.height(), window.height() + bar->height());
+    EXPECT_GE(bar->geometry().top(), f.ClientWidget()->geometry().bottom()) << "below the grid";
+    EXPECT_EQ(f.ScrollBar().Position(), position);
+    EXPECT_EQ(f.Canvas().Image(), canvas);
+    EXPECT_NE(f.StatusBarText(), "");
+
+    // A narrower grid gives the bar more lines; back at the same width, the bar and
+    // the client area are as they were.
+    const int barHeight = bar->height();
+    SetByteWidth(1);
+    Settle();
+    EXPECT_GT(bar->height(), barHeight);
+    SetByteWidth(3);
+    Settle();
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_EQ(f.ClientHeight(), client);
+
+    Trigger(f.StatusBar1);
+    EXPECT_FALSE(f.StatusBar1->Checked());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(f.size(), window);
+    EXPECT_EQ(f.ClientHeight(), client);
+    EXPECT_EQ(f.ScrollBar().Position(), position);
+    EXPECT_EQ(f.Canvas().Image(), canvas);
+}
+
+TEST_F(StatusBar, TextForThePointerUnderTheOptions) {
+    const struct {
+        const char* name;
+        bool mirror, descend, playfield;
+    } options[] = {
+        {"none", false, false, false},
+        {"Mirror", true, false, false},
+        {"Descend", false, true, false},
+        {"Playfield", false, false, true},
+        {"all three", true, true, true},
+    };
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.name);
+        auto& f = StartWith(Pattern(300, 7));
+        SetByteWidth(3);
+        f.State.ColumnOffsets = {5, 40, -7, 0, 0, 0};
+        f.Refresh();
+        if (o.mirror) PressKey(Qt::Key_M, Qt::ControlModifier);
+        if (o.descend) PressKey(Qt::Key_D, Qt::ControlModifier);
+        if (o.playfield) PressKey(Qt::Key_P, Qt::ControlModifier);
+        PressKey(Qt::Key_Tab);
+        Trigger(f.StatusBar1);
+        const GridOracle g = OracleOf(f);
+        // On cells.
+        for (const auto& [k, row] : {std::pair{0, 0}, {9, 2}, {23, 7}, {12, 19}}) {
+            SCOPED_TRACE(testing::Message() << "cell " << k << " row " << row);
+            const TRect r = g.CellRect(k, row);
+            Hover({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+            EXPECT_EQ(f.StatusBarText(), Expected(std::pair{k, row}));
+            // The line left of a cell and the line above it belong to the cell.
+            Hover({g.offsetWidth + k * g.Pitch(), row * g.rowHeight});
+            EXPECT_EQ(f.StatusBarText(), Expected(std::pair{k, row}));
+        }
+        // On a label, right of the grid and after leaving the window: no cell.
+        for (const QPoint at : {QPoint(2, 30), QPoint(g.offsetWidth - 1, 30), QPoint(g.GridRight() + 1, 30)}) {
+            Hover(at);
+            EXPECT_EQ(f.StatusBarText(), Expected(std::nullopt)) << at.x();
+        }
+        QEvent leave(QEvent::Leave);
+        Hover({30 + 5, 5});
+        QApplication::sendEvent(f.ClientWidget(), &leave);
+        EXPECT_EQ(f.StatusBarText(), Expected(std::nullopt));
+        form.reset();
+    }
+}
+
+TEST_F(StatusBar, TheTextFollowsEditsScrollingAndSaving) {
+    auto& f = StartWith(std::vector<uint8_t>(200, 0x00));
+    Trigger(f.StatusBar1);
+    const TRect r = OracleOf(f).CellRect(1, 3);
+    const QPoint at{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    Hover(at);
+    EXPECT_EQ(f.StatusBarText(), Expected(std::pair{1, 3}));
+    Click(Qt::LeftButton, at.x(), at.y());
+    EXPECT_EQ(f.State.FileBuffer[3], 0x40);
+    EXPECT_EQ(f.StatusBarText(), Expected(std::pair{1, 3})) << "the new value and Modified";
+    EXPECT_NE(f.StatusBarText().find("Modified"), std::string::npos);
+    PressKey(Qt::Key_Down);
+    EXPECT_EQ(f.StatusBarText(), Expected(std::pair{1, 3})) << "a still pointer over a scrolled grid";
+    Trigger(f.Save1);
+    EXPECT_EQ(f.StatusBarText().find("Modified"), std::string::npos);
+    EXPECT_EQ(f.StatusBarText(), Expected(std::pair{1, 3}));
+}
+
+}  // namespace
+}  // namespace tessarin::test
