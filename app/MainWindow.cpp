@@ -37,11 +37,15 @@ void TForm1::CreateMenu() {
     // Holding Ctrl+S down must not queue one whole save after another.
     Save1->Action()->setAutoRepeat(false);
     Saveas1 = &AddItem(file, "Saveas1", "Save &as...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+    Exportpicture1 = &AddItem(file, "Exportpicture1", "Export picture...");
     Exit1 = &AddItem(file, "Exit1", "E&xit", QKeySequence(Qt::ALT | Qt::Key_F4));
+    Exportpicture1->OnClick = [this](TMenuItem& s) { Exportpicture1Click(s); };
     Open2->OnClick = [this](TMenuItem& s) { Open2Click(s); };
     Save1->OnClick = [this](TMenuItem& s) { Save1Click(s); };
     Saveas1->OnClick = [this](TMenuItem& s) { Saveas1Click(s); };
     Exit1->OnClick = [this](TMenuItem& s) { Exit1Click(s); };
+
+    CreateEditCommands(AddMenu("&Edit"));
 
     QMenu* view = AddMenu("&View");
     Stretch1 = &AddItem(view, "Stretch1", "Stretch", QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -125,7 +129,9 @@ void TForm1::DetachHandlers() {
 }
 
 void TForm1::SetLoadedItemsEnabled(bool enabled) {
-    for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1}) item->SetEnabled(enabled);
+    for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1, Exportpicture1, Copy1, Copyrange1, Paste1, Findbytes1,
+                       Findnext1})
+        item->SetEnabled(enabled);
 }
 
 void TForm1::ResizeReaction() {
