@@ -132,15 +132,15 @@ TEST_F(Clipboard, MalformedOrOversizePastesChangeNothing) {
         {"words", "hello world", "Nothing was pasted."},
         {"decimal after .byte", ".byte 60, 66", "Nothing was pasted."},
         {"value above FF", "0x100", "Nothing was pasted."},
-        {"one byte too many", FormatHex(Pattern(26, 3)), "Nothing was pasted: the clipboard holds 1A"},
+        {"one byte too many", FormatHex(Pattern(27, 3)), "Nothing was pasted: the clipboard holds 1B"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         form.reset();
         dialogs.Messages.clear();
         auto& f = StartClip(bytes);
-        GotoAddress("B0");  // clamped to 175 (0xAF): 25 bytes to the end of the file
-        ASSERT_EQ(f.Geometry().Address(0, 0), 175);
+        GotoAddress("B0");  // clamped to 174 (0xAE): 26 bytes to the end of the file
+        ASSERT_EQ(f.Geometry().Address(0, 0), 174);
         clip.Content = c.text;
         PressKey(Qt::Key_V, Qt::ControlModifier);
         ASSERT_EQ(dialogs.Messages.size(), 1u);
@@ -154,14 +154,16 @@ TEST_F(Clipboard, MalformedOrOversizePastesChangeNothing) {
 TEST_F(Clipboard, APasteThatJustFitsReachesTheLastByte) {
     const auto bytes = Pattern(200, 11);
     auto& f = StartClip(bytes);
-    GotoAddress("AF");
-    clip.Content = "$01 $02\n%11110000, 0x04\n" + FormatHex(std::vector<uint8_t>(21, 0xEE));
+    GotoAddress("AE");
+    // Prefixed values of every kind mix freely.
+    clip.Content = "$01 $02\n%11110000, 0x04\n";
+    for (int i = 0; i < 22; ++i) *clip.Content += "0xEE ";
     PressKey(Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(dialogs.Messages.empty()) << LastMessage();
     auto expected = bytes;
     const uint8_t head[] = {0x01, 0x02, 0xF0, 0x04};
-    std::copy(std::begin(head), std::end(head), expected.begin() + 175);
-    std::fill(expected.begin() + 179, expected.end(), 0xEE);
+    std::copy(std::begin(head), std::end(head), expected.begin() + 174);
+    std::fill(expected.begin() + 178, expected.end(), 0xEE);
     EXPECT_EQ(Image(), expected);
     EXPECT_TRUE(f.State.Modified);
 }

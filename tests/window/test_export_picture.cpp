@@ -52,18 +52,22 @@ TEST_F(ExportPicture, CellSizeIsTheGridAsShownWithoutLabelsAndFrame) {
     Export(1, out);
     EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front().Text;
     // With the lead column current no frame is drawn: the picture is the canvas from
-    // the line right of the labels to the line right of the last cell, over the whole rows.
+    // the line right of the labels to the line right of the last cell, over the whole
+    // rows, closed by a line below the last row.
     const int left = f.State.OffsetWidth;
     const int width = 2 * 8 * 25 + 1;
-    const QImage expected = f.Canvas().Image().copy(left, 0, width, 25 * 12 + 1).convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(Read(out), expected);
+    const QImage shown = f.Canvas().Image().copy(left, 0, width, 25 * 12).convertToFormat(QImage::Format_RGB32);
+    auto expectGrid = [&](const QImage& picture) {
+        ASSERT_EQ(picture.size(), QSize(width, 25 * 12 + 1));
+        EXPECT_EQ(picture.copy(0, 0, width, 25 * 12), shown);
+        for (int x = 0; x < width; ++x) ASSERT_EQ(picture.pixel(x, 25 * 12), Colour(TColor::clBtnFace)) << x;
+    };
+    expectGrid(Read(out));
 
     // With another column current its red frame is left out: the cells stay as they are.
     PressKey(Qt::Key_Tab);
     Export(1, out);
-    const QImage framed = Read(out);
-    EXPECT_EQ(framed.size(), expected.size());
-    EXPECT_EQ(framed, expected);
+    expectGrid(Read(out));
 }
 
 TEST_F(ExportPicture, NeverWritesOverTheDocument) {

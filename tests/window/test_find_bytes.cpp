@@ -8,7 +8,7 @@ namespace {
 class FindBytes : public WindowFixture {
 protected:
     // 1000 zero bytes with the given bytes written at the given addresses; 25 rows in
-    // view, so the scroll range ends at 975.
+    // view, so the scroll range ends at 974.
     TForm1& StartMarked(const std::vector<std::pair<int, std::vector<uint8_t>>>& marks) {
         std::vector<uint8_t> bytes(1000, 0);
         for (const auto& [at, b] : marks) std::copy(b.begin(), b.end(), bytes.begin() + at);
@@ -64,8 +64,8 @@ TEST_F(FindBytes, FindNextGoesOnAndWrapsPastTheEndOfTheFile) {
     FindNext();
     EXPECT_EQ(Top(), 500);
     FindNext();
-    EXPECT_EQ(Top(), 975);
-    EXPECT_EQ(f.ScrollBar().Position(), 975);
+    EXPECT_EQ(Top(), 974);
+    EXPECT_EQ(f.ScrollBar().Position(), 974);
     FindNext();
     EXPECT_EQ(Top(), 10);
     EXPECT_TRUE(dialogs.Messages.empty());
