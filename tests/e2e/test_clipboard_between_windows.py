@@ -37,7 +37,8 @@ def test(session):
                   else f"target.bin starts {target.read_bytes()[:rows].hex()}, want {data[:rows].hex()}")
     xh.check(source.read_bytes() == data, "the source file changed")
     app_a.check_running()
-    session.quit(app_b, win_b)
+    session.close_window(win_b)
+    xh.check(app_b.wait_exit() == 0, f"the second program ended with status {app_b.proc.returncode}")
     session.quit(app_a, win_a)
 
 
