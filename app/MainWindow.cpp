@@ -38,7 +38,9 @@ void TForm1::CreateMenu() {
     // Holding Ctrl+S down must not queue one whole save after another.
     Save1->Action()->setAutoRepeat(false);
     Saveas1 = &AddItem(file, "Saveas1", "Save &as...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+    Exportpicture1 = &AddItem(file, "Exportpicture1", "Export picture...");
     Exit1 = &AddItem(file, "Exit1", "E&xit", QKeySequence(Qt::ALT | Qt::Key_F4));
+    Exportpicture1->OnClick = [this](TMenuItem& s) { Exportpicture1Click(s); };
     Open2->OnClick = [this](TMenuItem& s) { Open2Click(s); };
     Save1->OnClick = [this](TMenuItem& s) { Save1Click(s); };
     Saveas1->OnClick = [this](TMenuItem& s) { Saveas1Click(s); };
@@ -51,6 +53,7 @@ void TForm1::CreateMenu() {
     Redo1->Action()->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace)});
     Undo1->OnClick = [this](TMenuItem& s) { Undo1Click(s); };
     Redo1->OnClick = [this](TMenuItem& s) { Redo1Click(s); };
+    CreateEditCommands(EditMenu);
 
     QMenu* view = AddMenu("&View");
     Stretch1 = &AddItem(view, "Stretch1", "Stretch", QKeySequence(Qt::CTRL | Qt::Key_T));
@@ -153,7 +156,9 @@ void TForm1::DetachHandlers() {
 }
 
 void TForm1::SetLoadedItemsEnabled(bool enabled) {
-    for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1, SideBySide1, OneAfterAnother1}) item->SetEnabled(enabled);
+    for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1, SideBySide1, OneAfterAnother1, Exportpicture1, Copy1,
+                       Copyrange1, Paste1, Findbytes1, Findnext1})
+        item->SetEnabled(enabled);
 }
 
 void TForm1::ResizeReaction() {

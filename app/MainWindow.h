@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "navigation/EditHistory.h"
+#include "navigation/ByteFind.h"
+#include "platform/Clipboard.h"
 #include "platform/FileRoutines.h"
 #include "platform/Form.h"
 #include "platform/SysCalls.h"
@@ -41,6 +43,13 @@ public:
 
     // The steps Undo and Redo take back and do again.
     TEditHistory History;
+    TMenuItem *Exportpicture1;
+    TMenuItem *Copy1, *Copyformat1Hex, *Copyformat1CArray, *Copyformat1Asm, *Copyrange1, *Paste1;
+    TMenuItem *Findbytes1, *Findnext1;
+
+    // The clipboard that Copy and Paste use: the system's unless a test passes its own.
+    TClipboard& Clipboard() const { return *clipboard_; }
+    void SetClipboard(TClipboard& clipboard) { clipboard_ = &clipboard; }
 
     // The options as their check marks stand now.
     TViewOptions Options() const;
@@ -125,6 +134,23 @@ public:
 
 protected:
     void PictureChanged() override { UpdateStatusBar(); }
+    // app/ClipboardCommands.cpp: the Edit menu's copy and paste
+    // Appends a separator and the copy, paste and find items to `edit`.
+    void CreateEditCommands(QMenu* edit);
+    void Copy1Click(TMenuItem& sender);
+    void CopyformatClick(TMenuItem& sender);
+    void Copyrange1Click(TMenuItem& sender);
+    void Paste1Click(TMenuItem& sender);
+    // Overwrites the image from `address` on with `bytes`, marks it modified and repaints.
+    // Expects the bytes to lie wholly inside the file.
+    void PasteBytesAt(int32_t address, const std::vector<uint8_t>& bytes);
+
+    // app/ExportPicture.cpp
+    void Exportpicture1Click(TMenuItem& sender);
+
+    // navigation/FindBytes.cpp
+    void Findbytes1Click(TMenuItem& sender);
+    void Findnext1Click(TMenuItem& sender);
 
 private:
     void CreateMenu();
@@ -142,7 +168,21 @@ private:
     int StatusLabelHeight() const;
     void ActivateLayouts();
 
+    // Copy and Copy range: the bytes as text in the chosen format, and their picture.
+    void CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, const QImage& picture);
+    void ShowStop(const std::string& text);
+    // Moves the current column to the next match of the last pattern after its top row.
+    void FindFromTopRow();
+
     TSysCalls& sys_;
+    TClipboard* clipboard_ = &SystemClipboard();
+    // The last pattern searched for, as typed, and where its last match took the
+    // current column: Find next goes on from that match while the column stays there,
+    // also when the scroll range kept the match off the top row.
+    std::string findText_;
+    TFindPattern findPattern_;
+    int findColumn_ = -1;
+    int32_t findTop_ = -1, findMatch_ = -1;
     TRadioGroup orderGroup_;
     TRadioGroup widthGroup_;
     // The status bar: made when first shown.
@@ -151,6 +191,7 @@ private:
     // Where the pointer was last seen over the client area, for the status bar.
     bool pointerInside_ = false;
     int pointerX_ = 0, pointerY_ = 0;
+    TRadioGroup copyFormatGroup_;
 };
 
 // The open dialog's filters, the first one selected.

@@ -7,7 +7,11 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -143,5 +147,62 @@ std::string TQtDialogs::InputBox(QWidget* owner, const std::string& caption, con
 }
 
 int TQtDialogs::ShowModal(QDialog& dialog) { return dialog.exec(); }
+
+namespace {
+
+// A dialog with OK (the default button) and Cancel under whatever the caller puts in `layout`.
+void AddOkCancel(QDialog& dialog, QVBoxLayout* layout) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> TQtDialogs::InputFields(QWidget* owner, const std::string& caption,
+                                                                const std::vector<std::string>& prompts,
+                                                                const std::vector<std::string>& defaults) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(ToQt(caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    std::vector<QLineEdit*> edits;
+    for (size_t i = 0; i < prompts.size(); ++i) {
+        auto* label = new QLabel(ToQt(prompts[i]), &dialog);
+        auto* edit = new QLineEdit(ToQt(i < defaults.size() ? defaults[i] : std::string()), &dialog);
+        edit->setMaxLength(255);
+        edit->selectAll();
+        label->setBuddy(edit);
+        layout->addWidget(label);
+        layout->addWidget(edit);
+        edits.push_back(edit);
+    }
+    AddOkCancel(dialog, layout);
+    if (!edits.empty()) edits.front()->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::string> texts;
+    for (auto* edit : edits) texts.push_back(edit->text().toStdString());
+    return texts;
+}
+
+std::optional<int> TQtDialogs::ChooseOne(QWidget* owner, const std::string& caption, const std::string& prompt,
+                                         const std::vector<std::string>& choices, int defaultIndex) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(ToQt(caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(ToQt(prompt), &dialog));
+    std::vector<QRadioButton*> buttons;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        auto* button = new QRadioButton(ToQt(choices[i]), &dialog);
+        button->setChecked(int(i) == defaultIndex);
+        layout->addWidget(button);
+        buttons.push_back(button);
+    }
+    AddOkCancel(dialog, layout);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->isChecked()) return int(i);
+    return std::nullopt;
+}
 
 }  // namespace tessarin

@@ -51,6 +51,16 @@ public:
                                  const std::string& defaultText) = 0;
     // Shows one of the program's own forms modally and returns its result.
     virtual int ShowModal(QDialog& dialog) = 0;
+    // A box of several edit fields, one under each prompt, each starting with its
+    // default text (as many defaults as prompts). The fields' texts on OK, nothing on
+    // Cancel. At most 255 characters a field.
+    virtual std::optional<std::vector<std::string>> InputFields(QWidget* owner, const std::string& caption,
+                                                                const std::vector<std::string>& prompts,
+                                                                const std::vector<std::string>& defaults) = 0;
+    // A box with one radio button per choice under a prompt, `defaultIndex` chosen at
+    // first. The index chosen on OK, nothing on Cancel.
+    virtual std::optional<int> ChooseOne(QWidget* owner, const std::string& caption, const std::string& prompt,
+                                         const std::vector<std::string>& choices, int defaultIndex) = 0;
 };
 
 // The real dialogs.
@@ -62,6 +72,11 @@ public:
     std::string InputBox(QWidget* owner, const std::string& caption, const std::string& prompt,
                          const std::string& defaultText) override;
     int ShowModal(QDialog& dialog) override;
+    std::optional<std::vector<std::string>> InputFields(QWidget* owner, const std::string& caption,
+                                                        const std::vector<std::string>& prompts,
+                                                        const std::vector<std::string>& defaults) override;
+    std::optional<int> ChooseOne(QWidget* owner, const std::string& caption, const std::string& prompt,
+                                 const std::vector<std::string>& choices, int defaultIndex) override;
 };
 
 }  // namespace tessarin

@@ -15,9 +15,9 @@ def test(session):
     session.wait_width(window, 152)
     narrow = session.wait_grid(window)
 
-    # The titles do not fit one line of 152 pixels: About sits at the left of the
-    # second line, just above the client area.
-    session.xdotool("mousemove", "--window", window, 16, narrow.client_top - 6, "click", "1")
+    # The titles do not fit one line of 152 pixels: About sits on the second line,
+    # after Options, just above the client area.
+    session.xdotool("mousemove", "--window", window, 80, narrow.client_top - 6, "click", "1")
     about = session.find_window(r"About", exclude=(window,))
     session.close_window(about)
     xh.wait_until("the About box to close",

@@ -74,6 +74,14 @@ public:
         return GotoText(rng_, FileSize ? FileSize() : 0);
     }
     int ShowModal(QDialog&) override { return 1; }
+    std::optional<std::vector<std::string>> InputFields(QWidget*, const std::string&, const std::vector<std::string>&,
+                                                        const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
+    std::optional<int> ChooseOne(QWidget*, const std::string&, const std::string&, const std::vector<std::string>&,
+                                 int) override {
+        return std::nullopt;
+    }
 
 private:
     std::optional<std::string> PickName() {

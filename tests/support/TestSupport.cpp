@@ -63,14 +63,41 @@ int FakeDialogs::ShowModal(QDialog& dialog) {
     return 1;
 }
 
+std::optional<std::vector<std::string>> FakeDialogs::InputFields(QWidget*, const std::string& caption,
+                                                                 const std::vector<std::string>& prompts,
+                                                                 const std::vector<std::string>& defaults) {
+    FieldsAsked.push_back({caption, prompts, defaults});
+    if (FieldsAnswers.empty()) {
+        ADD_FAILURE() << "unexpected box of fields: " << caption;
+        return std::nullopt;
+    }
+    auto answer = FieldsAnswers.front();
+    FieldsAnswers.pop_front();
+    return answer;
+}
+
+std::optional<int> FakeDialogs::ChooseOne(QWidget*, const std::string& caption, const std::string& prompt,
+                                          const std::vector<std::string>& choices, int defaultIndex) {
+    ChoicesAsked.push_back({caption, prompt, choices, defaultIndex});
+    if (ChoiceAnswers.empty()) {
+        ADD_FAILURE() << "unexpected box of choices: " << caption;
+        return std::nullopt;
+    }
+    auto answer = ChoiceAnswers.front();
+    ChoiceAnswers.pop_front();
+    return answer;
+}
+
 bool FakeDialogs::AllAnswersUsed() const {
-    return MessageAnswers.empty() && OpenAnswers.empty() && SaveAnswers.empty() && InputAnswers.empty();
+    return MessageAnswers.empty() && OpenAnswers.empty() && SaveAnswers.empty() && InputAnswers.empty() &&
+           FieldsAnswers.empty() && ChoiceAnswers.empty();
 }
 
 std::string FakeDialogs::UnusedAnswers() const {
     return std::to_string(MessageAnswers.size()) + " message, " + std::to_string(OpenAnswers.size()) + " open, " +
-           std::to_string(SaveAnswers.size()) + " save and " + std::to_string(InputAnswers.size()) +
-           " input answers";
+           std::to_string(SaveAnswers.size()) + " save, " + std::to_string(InputAnswers.size()) + " input, " +
+           std::to_string(FieldsAnswers.size()) + " fields and " + std::to_string(ChoiceAnswers.size()) +
+           " choice answers";
 }
 
 TempDir::TempDir() {

@@ -36,6 +36,20 @@ public:
         std::string Caption, Prompt, Default;
     };
     std::vector<Input> Inputs;
+    // For the boxes of fields and of choices: nullopt is Cancel.
+    std::deque<std::optional<std::vector<std::string>>> FieldsAnswers;
+    std::deque<std::optional<int>> ChoiceAnswers;
+    struct Fields {
+        std::string Caption;
+        std::vector<std::string> Prompts, Defaults;
+    };
+    std::vector<Fields> FieldsAsked;
+    struct Choice {
+        std::string Caption, Prompt;
+        std::vector<std::string> Choices;
+        int Default = 0;
+    };
+    std::vector<Choice> ChoicesAsked;
     int ModalShown = 0;
     // Every modal form shown, as it stood while shown.
     struct Modal {
@@ -52,6 +66,11 @@ public:
     std::string InputBox(QWidget* owner, const std::string& caption, const std::string& prompt,
                          const std::string& defaultText) override;
     int ShowModal(QDialog& dialog) override;
+    std::optional<std::vector<std::string>> InputFields(QWidget* owner, const std::string& caption,
+                                                        const std::vector<std::string>& prompts,
+                                                        const std::vector<std::string>& defaults) override;
+    std::optional<int> ChooseOne(QWidget* owner, const std::string& caption, const std::string& prompt,
+                                 const std::vector<std::string>& choices, int defaultIndex) override;
 
     // True when every queued answer was used.
     bool AllAnswersUsed() const;

@@ -1,6 +1,9 @@
 // Renders the small pictures of the view options shown in the README, from the real
 // window offscreen: tessarin_doc_pictures EXAMPLES_DIR OUTPUT_DIR.
 #include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QPainter>
 #include <QMenuBar>
 #include <QTest>
 #include <cstdio>
@@ -50,6 +53,9 @@ bool RenderRows(const std::string& file, const std::vector<uint8_t>& bytes, int 
                 int rows, const std::string& out) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) return false;
+// The first robot frame of sprites.bin in the window, and beside it the text Copy put on
+// the clipboard in the assembler format.
+bool RenderRomToSource(const std::string& file, const std::string& out) {
     NoDialogs dialogs;
     TApplication app(dialogs);
     app.Title = "Tessarin";
@@ -129,6 +135,30 @@ std::vector<uint8_t> BmpFile() {
     // file's last byte on the row below the last whole row of the window.
     out.insert(out.end(), 4, 0);
     return out;
+    const int rows = 16;
+    form.resize(form.width(), rows * 12 + form.menuBar()->height());
+    QCoreApplication::processEvents();
+    form.Copyformat1Asm->Action()->trigger();
+    form.Copy1->Action()->trigger();
+    QCoreApplication::processEvents();
+    const QImage grid = form.Canvas().Image().copy(0, 0, form.ClientWidth() - 16, rows * 12 + 1);
+    const QString text = QGuiApplication::clipboard()->text();
+    form.Events.OnClose = nullptr;
+
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(11);
+    const int textWidth = 170;
+    QImage picture(grid.width() + textWidth, grid.height(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, grid);
+    painter.setFont(mono);
+    painter.setPen(Qt::black);
+    const QStringList lines = text.split('\n');
+    for (int i = 0; i < rows && i < lines.size(); ++i)
+        painter.drawText(QRect(grid.width() + 8, i * 12, textWidth - 8, 12), Qt::AlignVCenter, lines[i]);
+    painter.end();
+    return picture.save(QString::fromStdString(out));
 }
 
 }  // namespace
@@ -154,5 +184,6 @@ int main(int argc, char** argv) {
     ok &= Render(playfield, 6, 48, 26, click(&TForm1::Playfield1), out + "option-playfield-on.png");
     ok &= RenderRows(out + "font16.bin", FontFile(), 2, 2, 32, 16, out + "stride-font16.png");
     ok &= RenderRows(out + "bitmap.bmp", BmpFile(), 4, 3, 62, 12, out + "stride-bmp.png");
+    ok &= RenderRomToSource(sprites, out + "rom-to-source.png");
     return ok ? 0 : 1;
 }

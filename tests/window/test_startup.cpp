@@ -398,9 +398,9 @@ TEST_F(Startup, MenuBarHoldsEveryItemInItsInitialState) {
     auto& f = Start();
     QStringList titles;
     for (QAction* top : f.MenuBar().Titles()) titles << top->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&View", "Options", "&About"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "Options", "&About"}));
     // Byte width is a submenu of View, after the view options.
-    QMenu* view = f.MenuBar().Titles()[1]->menu();
+    QMenu* view = f.MenuBar().Titles()[2]->menu();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->actions().last()->menu(), nullptr);
     EXPECT_EQ(view->actions().last()->menu()->title(), "Byte width");
