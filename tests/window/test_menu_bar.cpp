@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(MenuBar, EveryTitleShowsAtEveryWidth) {
-    const QStringList titles{"&File", "&View", "Options", "&About"};
+    const QStringList titles{"&File", "&Edit", "&View", "Options", "&About"};
     for (const int32_t size : {1000, 65536}) {
         SCOPED_TRACE("file of " + std::to_string(size) + " bytes");
         const auto bytes = Pattern(size_t(size), 81);
