@@ -53,9 +53,6 @@ bool RenderRows(const std::string& file, const std::vector<uint8_t>& bytes, int 
                 int rows, const std::string& out) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) return false;
-// The first robot frame of sprites.bin in the window, and beside it the text Copy put on
-// the clipboard in the assembler format.
-bool RenderRomToSource(const std::string& file, const std::string& out) {
     NoDialogs dialogs;
     TApplication app(dialogs);
     app.Title = "Tessarin";
@@ -135,6 +132,16 @@ std::vector<uint8_t> BmpFile() {
     // file's last byte on the row below the last whole row of the window.
     out.insert(out.end(), 4, 0);
     return out;
+}
+
+// The first robot frame of sprites.bin in the window, and beside it the text Copy put on
+// the clipboard in the assembler format.
+bool RenderRomToSource(const std::string& file, const std::string& out) {
+    NoDialogs dialogs;
+    TApplication app(dialogs);
+    app.Title = "Tessarin";
+    TForm1 form(app, {file});
+    form.show();
     const int rows = 16;
     form.resize(form.width(), rows * 12 + form.menuBar()->height());
     QCoreApplication::processEvents();

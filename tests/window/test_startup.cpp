@@ -399,11 +399,14 @@ TEST_F(Startup, MenuBarHoldsEveryItemInItsInitialState) {
     QStringList titles;
     for (QAction* top : f.MenuBar().Titles()) titles << top->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "Options", "&About"}));
-    // Byte width is a submenu of View, after the view options.
+    // Byte width is a submenu of View, after the view options; Status bar follows it.
     QMenu* view = f.MenuBar().Titles()[2]->menu();
     ASSERT_NE(view, nullptr);
-    ASSERT_NE(view->actions().last()->menu(), nullptr);
-    EXPECT_EQ(view->actions().last()->menu()->title(), "Byte width");
+    const auto items = view->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items.last(), f.StatusBar1->Action());
+    ASSERT_NE(items[items.size() - 2]->menu(), nullptr);
+    EXPECT_EQ(items[items.size() - 2]->menu()->title(), "Byte width");
 
     for (const auto& e : kMenu) {
         SCOPED_TRACE(e.name);
