@@ -84,6 +84,8 @@ int TForm1::StatusLabelHeight() const {
     longest.Modified = true;
     longest.Pointer = TStatusCell{0, 0, 0, State.ByteWidth - 1};
     longest.ColumnOffsets.assign(size_t(State.ByteWidth), 0);
+    longest.RowStride = kMaxRowStride;
+    longest.ZoomPercent = 100 * kZoomRowPitches.back() / kZoomRowPitches[kActualSize];
     const int margins = statusBar_->layout() ? statusBar_->layout()->contentsMargins().left() +
                                                    statusBar_->layout()->contentsMargins().right()
                                              : 0;
@@ -110,6 +112,8 @@ std::string TForm1::StatusBarText() const {
     v.Modified = s.Modified;
     v.CurrentColumn = s.CurrentColumn;
     for (int c = 0; c < s.ByteWidth; ++c) v.ColumnOffsets.push_back(s.ColumnOffsets[size_t(c)]);
+    v.RowStride = s.RowStride;
+    v.ZoomPercent = 100 * kZoomRowPitches[size_t(s.ZoomLevel)] / kZoomRowPitches[kActualSize];
     // The labels select columns: they show no cell, even where the hit test's
     // rounding would give one.
     if (v.FileSize > 0 && pointerInside_ && pointerX_ >= s.OffsetWidth) {

@@ -26,6 +26,8 @@ protected:
         v.Modified = s.Modified;
         v.CurrentColumn = s.CurrentColumn;
         for (int c = 0; c < s.ByteWidth; ++c) v.ColumnOffsets.push_back(s.ColumnOffsets[size_t(c)]);
+        v.RowStride = s.RowStride;
+        v.ZoomPercent = g.rowHeight * 100 / 12;
         if (cell) {
             const auto [k, row] = *cell;
             const int64_t address = g.Address(k / 8, row);
@@ -137,6 +139,8 @@ TEST_F(StatusBar, TheTextFollowsEditsScrollingAndSaving) {
     EXPECT_EQ(f.State.FileBuffer[3], 0x40);
     EXPECT_EQ(f.StatusBarText(), Expected(std::pair{1, 3})) << "the new value and Modified";
     EXPECT_NE(f.StatusBarText().find("Modified"), std::string::npos);
+    EXPECT_NE(f.StatusBarText().find("stride 1"), std::string::npos);
+    EXPECT_NE(f.StatusBarText().find("zoom 100%"), std::string::npos);
     PressKey(Qt::Key_Down);
     EXPECT_EQ(f.StatusBarText(), Expected(std::pair{1, 3})) << "a still pointer over a scrolled grid";
     Trigger(f.Save1);
