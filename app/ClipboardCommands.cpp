@@ -55,15 +55,6 @@ void TForm1::CreateEditCommands(QMenu* edit) {
 
 void TForm1::CopyformatClick(TMenuItem& sender) { sender.SetChecked(true); }
 
-void TForm1::ShowStop(const std::string& text) {
-    TMessageBoxRequest box;
-    box.Text = text;
-    box.Caption = "Tessarin";
-    box.Buttons = TMsgButtons::Ok;
-    box.Icon = TMsgIcon::Stop;
-    Application().Dialogs().MessageBox(this, box);
-}
-
 void TForm1::CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, const QImage& picture) {
     std::string text;
     if (Copyformat1CArray->Checked()) text = FormatCArray(bytes, uint32_t(startAddress));

@@ -165,6 +165,15 @@ void TForm1::ResizeReaction() {
     if (Events.OnResize) Events.OnResize();
 }
 
+void TForm1::ShowStop(const std::string& text, const std::string& caption) {
+    TMessageBoxRequest box;
+    box.Text = text;
+    box.Caption = caption;
+    box.Buttons = TMsgButtons::Ok;
+    box.Icon = TMsgIcon::Stop;
+    Application().Dialogs().MessageBox(this, box);
+}
+
 void TForm1::ClearFile() {
     DetachHandlers();
     SetLoadedItemsEnabled(false);

@@ -170,7 +170,8 @@ private:
 
     // Copy and Copy range: the bytes as text in the chosen format, and their picture.
     void CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, const QImage& picture);
-    void ShowStop(const std::string& text);
+    // A message box with the stop icon and an OK button.
+    void ShowStop(const std::string& text, const std::string& caption = "Tessarin");
     // Moves the current column to the next match of the last pattern after its top row.
     void FindFromTopRow();
 

@@ -15,12 +15,7 @@ void TForm1::Goto1Click(TMenuItem&) {
         ScrollBar().SetPosition(ascend ? value : int64_t(State.FileSize) - 1 - value);
         return;
     }
-    TMessageBoxRequest box;
-    box.Text = "Invalid offset.";
-    box.Caption = "Error";
-    box.Buttons = TMsgButtons::Ok;
-    box.Icon = TMsgIcon::Stop;
-    Application().Dialogs().MessageBox(this, box);
+    ShowStop("Invalid offset.", "Error");
 }
 
 }  // namespace tessarin

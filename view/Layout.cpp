@@ -70,12 +70,7 @@ void TForm1::RowStride1Click(TMenuItem&) {
         ResizeReaction();
         return;
     }
-    TMessageBoxRequest box;
-    box.Text = "Invalid row stride: type a number from 1 to 65536 (decimal, or hexadecimal after 0x).";
-    box.Caption = "Error";
-    box.Buttons = TMsgButtons::Ok;
-    box.Icon = TMsgIcon::Stop;
-    Application().Dialogs().MessageBox(this, box);
+    ShowStop("Invalid row stride: type a number from 1 to 65536 (decimal, or hexadecimal after 0x).", "Error");
 }
 
 void TForm1::Invert1Click(TMenuItem& sender) {
