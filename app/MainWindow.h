@@ -1,6 +1,7 @@
 #pragma once
 // The main window. Its handlers are split over the program's folders by subsystem;
 // each section below names the file that defines it.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/FileRoutines.h"
 #include "platform/Form.h"
 #include "platform/SysCalls.h"
+#include "view/BytePixels.h"
 #include "view/GridGeometry.h"
 #include "view/ViewerState.h"
 
@@ -193,6 +195,12 @@ private:
     bool pointerInside_ = false;
     int pointerX_ = 0, pointerY_ = 0;
     TRadioGroup copyFormatGroup_;
+    template <int PerByte>
+    void LayBytes(std::vector<TRowWalk>& walks, const TBytePixels* const* tables, const uint8_t* bytes,
+                  uint32_t* out) const;
+    // Zoomed out, each shown column's cells of every byte value, kept across paints.
+    std::array<TBytePixels, kMaxColumns> bytePixels_;
+    std::vector<uint32_t> rowPixels_;
 };
 
 // The open dialog's filters, the first one selected.

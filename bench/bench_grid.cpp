@@ -129,6 +129,52 @@ void BM_EditCellDuringDrag(benchmark::State& state) {
 }
 BENCHMARK(BM_EditCellDuringDrag);
 
+// The same window zoomed all the way out: one pixel row per byte row, so the most cells
+// a window can show (2,160 rows of 48 cells). Restores the zoom when done.
+struct SmallestZoom {
+    TForm1& form = *Grid().form;
+    SmallestZoom() {
+        form.SetZoomLevel(0);
+        QCoreApplication::processEvents();
+        if (form.Geometry().RowPitch() != 1)
+            std::fprintf(stderr, "zoom not as intended: %d rows\n", form.Geometry().PageRows());
+    }
+    ~SmallestZoom() {
+        form.SetZoomLevel(kActualSize);
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_FillBaselineSmallestZoom(benchmark::State& state) {
+    SmallestZoom zoom;
+    QImage image = zoom.form.Canvas().Image().copy();
+    uint32_t colour = 0xFF102030;
+    for (auto _ : state) {
+        image.fill(colour++);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_FillBaselineSmallestZoom);
+
+void BM_FullPaintSmallestZoom(benchmark::State& state) {
+    SmallestZoom zoom;
+    for (auto _ : state) {
+        zoom.form.FormPaint();
+        benchmark::DoNotOptimize(zoom.form.Canvas().Image().constBits());
+    }
+}
+BENCHMARK(BM_FullPaintSmallestZoom);
+
+void BM_ScrollStepSmallestZoom(benchmark::State& state) {
+    SmallestZoom zoom;
+    auto& bar = zoom.form.ScrollBar();
+    for (auto _ : state) {
+        if (!bar.SetPosition(int64_t(bar.Position()) + 1)) bar.SetPosition(0);
+        benchmark::DoNotOptimize(zoom.form.Canvas().Image().constBits());
+    }
+}
+BENCHMARK(BM_ScrollStepSmallestZoom);
+
 // 1,000 Down keys queued at once, as auto-repeat or a fast wheel would: time until the
 // last one's picture is in the image and the screen copy has been made.
 void BM_ThousandQueuedDownKeys(benchmark::State& state) {

@@ -177,6 +177,11 @@ def main():
                          "ms", 0.85))
             rows.append(("  the same, against that step in the earlier build", "the step, earlier build",
                          g["BM_ScrollFrame"], old["BM_ScrollFrame"], "ms", None))
+        small_fill, small_paint = g["BM_FillBaselineSmallestZoom"], g["BM_FullPaintSmallestZoom"]
+        rows.append(("Full paint zoomed all the way out (the same window: 6 stretched columns, 2,160 rows of 1 pixel)",
+                     "one QImage::fill of the same image", small_paint, small_fill, "ms", 3.0))
+        rows.append(("  one scroll step there", "the full paint zoomed out", g["BM_ScrollStepSmallestZoom"],
+                     small_paint, "ms", 1.1))
         rows.append(("One edited cell during a drag (move event to repainted image)", "the full paint above",
                      g["BM_EditCellDuringDrag"], paint, "ms", 1.1))
         rows.append(("1,000 queued Down keys until the last picture is in the image", "1,000 scroll steps",

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 
 namespace tessarin {
 
@@ -62,6 +63,69 @@ void TCanvas::FillRect(const TRect& rect) {
     for (int y = r.Top; y < r.Bottom; ++y, row += stride) std::fill_n(row, w, brush_);
 }
 
+void TCanvas::FillCells(const TRect& first, int pitch, const QRgb* colours, int count) {
+    if (pending_) Flush();
+    const int top = std::max(first.Top, 0), bottom = std::min(first.Bottom, image_.height());
+    const int width = first.Right - first.Left;
+    if (top >= bottom || width <= 0 || count <= 0) return;
+    // Cells whose pixels lie on the image, and where the first and last of them start.
+    const int from = std::max(0, (-first.Left + pitch - 1) / pitch);
+    const int to = std::min(count, (image_.width() - first.Left + pitch - 1) / pitch);
+    if (from >= to) return;
+    const int stride = Stride();
+    QRgb* const firstRow = Pixels(0, top);
+    for (int j = from; j < to; ++j) {
+        const int left = std::max(first.Left + j * pitch, 0);
+        const int right = std::min(first.Left + j * pitch + width, image_.width());
+        std::fill_n(firstRow + left, right - left, colours[j]);
+    }
+    const int spanLeft = std::max(first.Left + from * pitch, 0);
+    const int spanRight = std::min(first.Left + (to - 1) * pitch + width, image_.width());
+    QRgb* row = firstRow + stride;
+    for (int y = top + 1; y < bottom; ++y, row += stride) {
+        if (pitch == width) {  // cells touch: one copy of the whole row
+            std::copy(firstRow + spanLeft, firstRow + spanRight, row + spanLeft);
+            continue;
+        }
+        for (int j = from; j < to; ++j) {
+            const int left = std::max(first.Left + j * pitch, 0);
+            const int right = std::min(first.Left + j * pitch + width, image_.width());
+            std::copy(firstRow + left, firstRow + right, row + left);
+        }
+    }
+}
+
+QRgb* TCanvas::Run(int x, int y, int count) {
+    if (pending_) Flush();
+    if (x < 0 || y < 0 || count < 0 || x + count > image_.width() || y >= image_.height()) return nullptr;
+    return Pixels(x, y);
+}
+
+void TCanvas::CopyRowDown(int x, int y, int count, int bottom) {
+    if (pending_) Flush();
+    if (y < 0 || y >= image_.height()) return;
+    const int from = std::max(x, 0), to = std::min(x + count, image_.width());
+    bottom = std::min(bottom, image_.height());
+    if (from >= to) return;
+    const int stride = Stride();
+    QRgb* const source = Pixels(from, y);
+    QRgb* row = source + stride;
+    for (int below = y + 1; below < bottom; ++below, row += stride)
+        std::memcpy(row, source, size_t(to - from) * sizeof(QRgb));
+}
+
+void TCanvas::PutRow(int x, int top, int bottom, const QRgb* pixels, int count) {
+    if (pending_) Flush();
+    const int width = image_.width();
+    top = std::max(top, 0);
+    bottom = std::min(bottom, image_.height());
+    const int from = std::max(x, 0), to = std::min(x + count, width);
+    if (top >= bottom || from >= to) return;
+    const int stride = Stride();
+    QRgb* row = Pixels(from, top);
+    for (int y = top; y < bottom; ++y, row += stride) std::memcpy(row, pixels + (from - x), size_t(to - from) * sizeof(QRgb));
+}
+
 void TCanvas::FrameRect(const TRect& r) {
     Flush();
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
@@ -80,13 +144,17 @@ TCanvas::TGlyphSet& TCanvas::Glyphs() {
         if (matches(glyphSets_[i])) return glyphSets_[lastGlyphSet_ = i];
     // A handful of fonts and colours at most; more means the colours keep changing.
     if (glyphSets_.size() >= 8) glyphSets_.clear();
-    glyphSets_.push_back({font_, fontColor_, brush_, QFontMetrics(font_).height(), {}});
+    glyphSets_.push_back({font_, fontColor_, brush_, QFontMetrics(font_).height(), {}, {}, {}});
     return glyphSets_[lastGlyphSet_ = glyphSets_.size() - 1];
 }
 
 const QImage& TCanvas::Glyph(TGlyphSet& set, QChar ch) {
-    auto it = set.Glyphs.find(ch);
-    if (it != set.Glyphs.end()) return *it;
+    const bool ascii = ch.unicode() < set.Ascii.size();
+    if (ascii && !set.Ascii[ch.unicode()].isNull()) return set.Ascii[ch.unicode()];
+    if (!ascii) {
+        auto it = set.Others.find(ch);
+        if (it != set.Others.end()) return *it;
+    }
     const QFontMetrics metrics(set.Font);
     QImage glyph(std::max(metrics.horizontalAdvance(ch), 1), std::max(set.Height, 1), QImage::Format_RGB32);
     glyph.fill(set.Brush);
@@ -95,26 +163,73 @@ const QImage& TCanvas::Glyph(TGlyphSet& set, QChar ch) {
     p.setPen(QColor::fromRgb(set.Color));
     p.drawText(0, metrics.ascent(), QString(ch));
     p.end();
-    return *set.Glyphs.insert(ch, glyph);
+    if (ascii) return set.Ascii[ch.unicode()] = glyph;
+    return *set.Others.insert(ch, glyph);
+}
+
+size_t TCanvas::TTextBlockHash::operator()(const TTextBlockKey& k) const {
+    size_t h = 14695981039346656037ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (const char ch : k.Text) mix(uint8_t(ch));
+    mix(uint64_t(uint32_t(k.Length)));
+    mix(uint64_t(uint32_t(k.Width)) << 32 | uint32_t(k.Height));
+    mix(uint64_t(uint32_t(k.X)) << 32 | uint32_t(k.Y));
+    return h;
+}
+
+void TCanvas::PutImage(const QImage& from, int x, int y, QRgb* to, int toStride, const TRect& clip) {
+    const int left = std::max(x, clip.Left), right = std::min(x + from.width(), clip.Right);
+    const int top = std::max(y, clip.Top), bottom = std::min(y + from.height(), clip.Bottom);
+    if (left >= right || top >= bottom) return;
+    const int fromStride = int(from.bytesPerLine() / sizeof(QRgb));
+    const auto* src = reinterpret_cast<const QRgb*>(from.constBits()) + (top - y) * fromStride + (left - x);
+    QRgb* dst = to + top * toStride + left;
+    for (int row = top; row < bottom; ++row, src += fromStride, dst += toStride)
+        std::memcpy(dst, src, size_t(right - left) * sizeof(QRgb));
+}
+
+void TCanvas::PutText(TGlyphSet& set, const std::string& text, int x, int y, QRgb* to, int toStride,
+                      const TRect& clip) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char ch) { return uint8_t(ch) < 0x80; });
+    if (ascii) {
+        for (const char ch : text) {
+            const QImage& g = Glyph(set, QChar(ch));
+            PutImage(g, x, y, to, toStride, clip);
+            x += g.width();
+        }
+        return;
+    }
+    for (const QChar ch : QString::fromStdString(text)) {
+        const QImage& g = Glyph(set, ch);
+        PutImage(g, x, y, to, toStride, clip);
+        x += g.width();
+    }
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
-    FillRect(rect);
+    if (pending_) Flush();
     const TRect clip = Clip(rect);
     if (clip.Left >= clip.Right || clip.Top >= clip.Bottom) return;
     TGlyphSet& set = Glyphs();
-    const int stride = Stride();
-    QRgb* const origin = Pixels(0, 0);
-    int pen = x;
-    for (const QChar ch : QString::fromStdString(text)) {
-        const QImage& g = Glyph(set, ch);
-        const int left = std::max(pen, clip.Left), right = std::min(pen + g.width(), clip.Right);
-        const int top = std::max(y, clip.Top), bottom = std::min(y + g.height(), clip.Bottom);
-        for (int row = top; row < bottom && left < right; ++row)
-            std::copy_n(reinterpret_cast<const QRgb*>(g.constScanLine(row - y)) + (left - pen), right - left,
-                        origin + row * stride + left);
-        pen += g.width();
+    const int width = rect.Right - rect.Left, height = rect.Bottom - rect.Top;
+    TTextBlockKey key{{}, int(text.size()), width, height, x - rect.Left, y - rect.Top};
+    if (text.size() > key.Text.size() || int64_t(width) * height > 64 * 1024) {
+        FillRect(rect);
+        PutText(set, text, x, y, Pixels(0, 0), Stride(), clip);
+        return;
     }
+    std::copy(text.begin(), text.end(), key.Text.begin());
+    auto it = set.Blocks.find(key);
+    if (it == set.Blocks.end()) {
+        // Enough for every label of several screens; more means the texts keep changing.
+        if (set.Blocks.size() >= 4096) set.Blocks.clear();
+        QImage block(width, height, QImage::Format_RGB32);
+        block.fill(brush_);
+        auto* pixels = reinterpret_cast<QRgb*>(block.bits());
+        PutText(set, text, key.X, key.Y, pixels, int(block.bytesPerLine() / sizeof(QRgb)), {0, 0, width, height});
+        it = set.Blocks.emplace(key, std::move(block)).first;
+    }
+    PutImage(it->second, rect.Left, rect.Top, Pixels(0, 0), Stride(), clip);
 }
 
 }  // namespace tessarin

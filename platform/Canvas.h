@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QImage>
 #include <QPalette>
+#include <array>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Colors.h"
@@ -49,6 +51,19 @@ public:
 
     // Fills the rectangle with the brush colour.
     void FillRect(const TRect& r);
+    // Fills `count` cells of one size side by side, cell j being `first` moved right by
+    // j * pitch, in colours[j]; the gaps between cells keep what they have. Zoomed out,
+    // a row of cells is a few pixels high and wide: building its first pixel row once and
+    // copying it down is several times faster than filling each cell.
+    void FillCells(const TRect& first, int pitch, const QRgb* colours, int count);
+    // Pixels x..x+count of row y to write into directly, when all of them lie on the
+    // image; otherwise null. Valid until the next drawing call.
+    QRgb* Run(int x, int y, int count);
+    // Copies pixels x..x+count of row y to the same place on the rows below it, down to
+    // `bottom` (clipped).
+    void CopyRowDown(int x, int y, int count, int bottom);
+    // Copies `count` pixels to x..x+count on every pixel row from top to bottom.
+    void PutRow(int x, int top, int bottom, const QRgb* pixels, int count);
     // A one-pixel border just inside the rectangle, in the brush colour.
     void FrameRect(const TRect& r);
     // Fills the rectangle with the brush colour, then writes text with its top-left
@@ -58,12 +73,25 @@ public:
 private:
     // Characters drawn in one font and font colour on one brush colour, each drawn
     // once and copied from then on: labels are redrawn on every scroll step.
+    struct TTextBlockKey {
+        std::array<char, 16> Text{};
+        int Length = 0;
+        int Width = 0, Height = 0, X = 0, Y = 0;  // the rectangle's size, the text's place in it
+        friend bool operator==(const TTextBlockKey&, const TTextBlockKey&) = default;
+    };
+    struct TTextBlockHash {
+        size_t operator()(const TTextBlockKey& k) const;
+    };
     struct TGlyphSet {
         QFont Font;
         QRgb Color = 0;
         QRgb Brush = 0;
         int Height = 0;
-        QHash<QChar, QImage> Glyphs;
+        std::array<QImage, 128> Ascii;  // labels are ASCII: found without hashing
+        QHash<QChar, QImage> Others;
+        // Whole short texts as drawn in their rectangles: a label keeps its text while
+        // it scrolls, so zoomed out most labels of a frame are one block copy.
+        std::unordered_map<TTextBlockKey, QImage, TTextBlockHash> Blocks;
     };
 
     TRect Clip(const TRect& r) const;
@@ -72,6 +100,10 @@ private:
     int Stride() const { return int(image_.bytesPerLine() / sizeof(QRgb)); }
     TGlyphSet& Glyphs();
     const QImage& Glyph(TGlyphSet& set, QChar ch);
+    // Copies `from` to (x, y) of `to`, only the part inside `clip` (which lies inside `to`).
+    static void PutImage(const QImage& from, int x, int y, QRgb* to, int toStride, const TRect& clip);
+    // Draws the text's glyphs from (x, y) into `to`, clipped.
+    void PutText(TGlyphSet& set, const std::string& text, int x, int y, QRgb* to, int toStride, const TRect& clip);
 
     const QPalette& palette_;
     std::function<void()> painter_;

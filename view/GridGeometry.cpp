@@ -58,4 +58,15 @@ TCellBit TGridGeometry::BitAt(int k, int row) const {
     return {Address(c, row), Mask(c, k % 8)};
 }
 
+TRowWalk::TRowWalk(const TGridGeometry& g, int c)
+    : address_(g.Address(c, 0)),
+      fileSize_(g.FileSize()),
+      step_(g.BytesPerRow() % g.FileSize()),
+      period_(int64_t(g.LabelEvery()) * g.BytesPerRow()),
+      stride_(g.BytesPerRow()),
+      every_(g.LabelEvery()),
+      ascend_(g.Ascend()) {
+    phase_ = address_ % period_;
+}
+
 }  // namespace tessarin

@@ -43,6 +43,44 @@ struct TCellBit {
     uint8_t Mask = 0;
 };
 
+class TGridGeometry;
+
+// One column's addresses and labelled rows, screen row after screen row, as
+// TGridGeometry::Address and RowLabelled give them but without a division per row:
+// zoomed out, a paint walks thousands of rows.
+class TRowWalk {
+public:
+    // Starts at screen row 0 of column c. Expects a loaded file.
+    TRowWalk(const TGridGeometry& g, int c);
+    int32_t Address() const { return int32_t(address_); }
+    bool Labelled() const { return every_ == 1 || phase_ < stride_; }
+    // Moves to the next screen row.
+    void Next() {
+        if (ascend_) {
+            address_ += step_;
+            if (address_ >= fileSize_) return Wrapped(-fileSize_);
+            if ((phase_ += step_) >= period_) phase_ -= period_;
+        } else {
+            address_ -= step_;
+            if (address_ < 0) return Wrapped(fileSize_);
+            if ((phase_ -= step_) < 0) phase_ += period_;
+        }
+    }
+
+private:
+    // Past either end of the file: back into it, and the phase from scratch.
+    void Wrapped(int64_t by) {
+        address_ += by;
+        phase_ = address_ % period_;
+    }
+
+    int64_t address_, fileSize_, step_;
+    int64_t period_;     // every_ * stride_
+    int64_t phase_ = 0;  // the address reduced modulo period_
+    int stride_, every_;
+    bool ascend_;
+};
+
 class TGridGeometry {
 public:
     // The grid of `state` as `options` show it in a client area `clientHeight`
@@ -58,6 +96,8 @@ public:
     int ClientHeight() const { return clientHeight_; }
     // Bytes one screen row moves down the file: the row stride.
     int BytesPerRow() const { return rowStride_; }
+    int32_t FileSize() const { return fileSize_; }
+    bool Ascend() const { return options_.Ascend; }
     // Bytes a page of whole rows moves down the file.
     int PageBytes() const { return PageRows() * rowStride_; }
     // Whole rows in the client area.

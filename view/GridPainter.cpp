@@ -1,8 +1,23 @@
 // Painting of the grid: labels, cells and the frame of the current column. Every
 // rectangle and address comes from the grid geometry.
+#include <cstring>
+
 #include "app/MainWindow.h"
 
 namespace tessarin {
+
+// One screen row of touching cells: each shown column's byte from its table, side by
+// side, each column's walk moved on to the next row. PerByte 0: the table's own size.
+template <int PerByte>
+void TForm1::LayBytes(std::vector<TRowWalk>& walks, const TBytePixels* const* tables, const uint8_t* bytes,
+                      uint32_t* out) const {
+    for (size_t p = 0; p < walks.size(); ++p) {
+        const TBytePixels& table = *tables[p];
+        const int n = PerByte ? PerByte : table.PerByte();
+        std::memcpy(out + p * size_t(n), table.Of(bytes[walks[p].Address()]), size_t(n) * sizeof(uint32_t));
+        walks[p].Next();
+    }
+}
 
 void TForm1::FormPaint() {
     auto& canvas = Canvas();
@@ -12,30 +27,70 @@ void TForm1::FormPaint() {
     const QRgb setRgb = canvas.Rgb(opt.Invert ? TColor::clWindow : TColor::clWindowText);
     const QRgb clearRgb = canvas.Rgb(opt.Invert ? TColor::clWindowText : TColor::clWindow);
     const uint8_t* bytes = s.FileBuffer.Data();
+    const int width = g.ByteWidth();
 
-    uint8_t masks[kMaxColumns][8];
-    for (int c = 0; c < kMaxColumns; ++c)
-        for (int i = 0; i < 8; ++i) masks[c][i] = g.Mask(c, i);
+    // Each shown column's bit order, and the column each display position shows.
+    std::array<std::array<uint8_t, 8>, kMaxColumns> masks{};
+    std::vector<TRowWalk> walks;
+    walks.reserve(size_t(width));
+    for (int p = 0; p < width; ++p) {
+        const int c = g.ColumnAt(p);
+        for (int i = 0; i < 8; ++i) masks[size_t(p)][size_t(i)] = g.Mask(c, i);
+        walks.emplace_back(g, c);
+    }
+    TRowWalk labels(g, s.CurrentColumn);
 
+    // Without lines the cells of a row touch: lay each byte's cells down from a table.
+    const bool touching = g.LineWidth() == 0;
+    const TBytePixels* tables[kMaxColumns] = {};
+    const TRect firstCell = g.CellRect(0, 0);
+    const int cellWidth = firstCell.Right - firstCell.Left;
+    if (touching) {
+        // Columns in the same bit order share a table, which then stays in the cache.
+        for (size_t p = 0; p < size_t(width); ++p) {
+            size_t same = 0;
+            while (masks[same] != masks[p]) ++same;
+            bytePixels_[p].Prepare(masks[p], cellWidth, setRgb, clearRgb);
+            tables[p] = &bytePixels_[same];
+        }
+        rowPixels_.resize(size_t(8 * width * cellWidth));
+    }
+    QRgb colours[8 * kMaxColumns];
+
+    const QRgb labelRgb = canvas.Rgb(TColor::clInfoBk);
     canvas.SetFont(WindowFont(), TColor::clWindowText);
     int labelledTo = 0;  // rows above this one lie under a label drawn already
-    for (int r = 0; r < g.PaintedRows(); ++r) {
-        canvas.SetBrushColor(TColor::clInfoBk);
-        if (g.RowLabelled(s.CurrentColumn, r)) {
+    for (int r = 0; r < g.PaintedRows(); ++r, labels.Next()) {
+        canvas.SetBrushRgb(labelRgb);
+        if (labels.Labelled()) {
             canvas.TextRect(g.LabelSpanRect(r), g.LabelTextX(), g.LabelTextY(r),
-                            FormatOffset(s.OffsetFormat, g.Address(s.CurrentColumn, r)));
+                            FormatOffset(s.OffsetFormat, labels.Address()));
             labelledTo = r + g.LabelEvery();
         } else if (r >= labelledTo) {
             canvas.FillRect(g.LabelRect(r));
         }
-        for (int p = 0; p < g.ByteWidth(); ++p) {
-            const int c = g.ColumnAt(p);
-            const uint8_t byte = bytes[g.Address(c, r)];
-            for (int i = 0; i < 8; ++i) {
-                canvas.SetBrushRgb((byte & masks[c][i]) ? setRgb : clearRgb);
-                canvas.FillRect(g.CellRect(8 * p + i, r));
+        const TRect cells = g.CellRect(0, r);
+        if (touching) {
+            // Straight into the image where the row lies wholly on it.
+            const int count = int(rowPixels_.size());
+            QRgb* const direct = canvas.Run(cells.Left, cells.Top, count);
+            uint32_t* const out = direct ? direct : rowPixels_.data();
+            switch (8 * cellWidth) {  // copies of a known size compile to a few stores
+            case 8: LayBytes<8>(walks, tables, bytes, out); break;
+            case 16: LayBytes<16>(walks, tables, bytes, out); break;
+            case 24: LayBytes<24>(walks, tables, bytes, out); break;
+            default: LayBytes<0>(walks, tables, bytes, out); break;
             }
+            if (!direct) canvas.PutRow(cells.Left, cells.Top, cells.Bottom, out, count);
+            else if (cells.Bottom - cells.Top > 1) canvas.CopyRowDown(cells.Left, cells.Top, count, cells.Bottom);
+            continue;
         }
+        for (int p = 0; p < width; ++p) {
+            const uint8_t byte = bytes[walks[size_t(p)].Address()];
+            walks[size_t(p)].Next();
+            for (int i = 0; i < 8; ++i) colours[8 * p + i] = (byte & masks[size_t(p)][size_t(i)]) ? setRgb : clearRgb;
+        }
+        canvas.FillCells(cells, g.CellPitch(), colours, 8 * width);
     }
     FrameCurrentColumn(TColor::clRed);
 }

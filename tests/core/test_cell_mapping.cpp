@@ -165,7 +165,7 @@ TEST(FormatOffset, UpperCaseZeroPadded) {
     const Case cases[] = {
         {"%4.4x", 250, "00FA"},      {"%8.8x", 250, "000000FA"},         {"%4.4x", 0, "0000"},
         {"%4.4x", 0xFFFF, "FFFF"},   {"%8.8x", 0, "00000000"},           {"%8.8x", 0xABCDEF, "00ABCDEF"},
-        {"%8.8x", 0x7FFFFFFE, "7FFFFFFE"},
+        {"%8.8x", 0x7FFFFFFE, "7FFFFFFE"}, {"%4.4x", 0x12345, "12345"},
     };
     for (const auto& tc : cases) EXPECT_EQ(FormatOffset(tc.format, tc.value), tc.text) << tc.format << " " << tc.value;
 }

@@ -272,5 +272,39 @@ TEST(GridGeometry, AddressesAndLabelsUnderStrideOrderMirrorAndZoom) {
     }
 }
 
+// The walk a zoomed-out paint uses must give exactly the addresses and labelled rows
+// of the geometry, across wraps at either end of the file, in files as small as one
+// byte, with strides larger than the file and in files near the 2 GiB limit.
+TEST(RowWalk, MatchesTheGeometryRowAfterRow) {
+    struct Case {
+        int32_t fileSize;
+        int32_t offset;
+        int stride;
+    };
+    const Case cases[] = {{1, 0, 1},       {7, 3, 1},          {7, 6, 3},          {777, 12, 4},
+                          {777, 700, 100}, {100, 99, 65536},   {65539, 65000, 65536},
+                          {0x7FFFFFFF, 0x7FFFFF00, 65536},     {0x7FFFFFFF, 5, 1}};
+    for (const Case& c : cases) {
+        for (const int pitch : {1, 3, 4, 12}) {
+            for (const bool ascend : {true, false}) {
+                TViewerState s = StateOf(30, pitch, 1);
+                s.RowHeight = pitch;
+                s.FileSize = c.fileSize;
+                s.RowStride = c.stride;
+                s.ColumnOffsets[0] = c.offset;
+                const TGridGeometry g(s, TViewOptions{ascend, false, false, false}, 1000);
+                SCOPED_TRACE("size " + std::to_string(c.fileSize) + " offset " + std::to_string(c.offset) +
+                             " stride " + std::to_string(c.stride) + " pitch " + std::to_string(pitch) +
+                             (ascend ? " ascend" : " descend"));
+                TRowWalk walk(g, 0);
+                for (int row = 0; row < 600; ++row, walk.Next()) {
+                    ASSERT_EQ(walk.Address(), g.Address(0, row)) << row;
+                    ASSERT_EQ(walk.Labelled(), g.RowLabelled(0, row)) << row;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessarin
