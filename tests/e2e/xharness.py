@@ -50,9 +50,10 @@ class TestFailure(Exception):
     pass
 
 
-def missing_tools():
-    """What this machine lacks to run the end-to-end tests, or an empty list."""
-    missing = [tool for tool in ("Xvfb", "xdotool") if shutil.which(tool) is None]
+def missing_tools(extra=()):
+    """What this machine lacks to run the end-to-end tests (and the extra programs
+    a test names), or an empty list."""
+    missing = [tool for tool in ("Xvfb", "xdotool", *extra) if shutil.which(tool) is None]
     if Image is None:
         missing.append("Python's PIL (python3-pil)")
     if ctypes.util.find_library("X11") is None:
@@ -626,13 +627,14 @@ def _terminated(signum, _frame):
     raise TestFailure(f"stopped by signal {signum}")
 
 
-def run(test, name=None):
-    """The scripts' main: runs test(session) and exits 0 on success, 1 on failure."""
+def run(test, name=None, needs=()):
+    """The scripts' main: runs test(session) and exits 0 on success, 1 on failure.
+    needs: programs the test runs besides Xvfb and xdotool."""
     name = name or Path(sys.argv[0]).stem
     if len(sys.argv) != 2:
         print(f"usage: {sys.argv[0]} path/to/tessarin", file=sys.stderr)
         sys.exit(2)
-    missing = missing_tools()
+    missing = missing_tools(needs)
     if missing:
         print(f"SKIP {name}: needs {', '.join(missing)} (scripts/deps.sh test installs them)")
         sys.exit(SKIPPED)
