@@ -19,8 +19,8 @@ SIZE = 512
 DOWN = 3  # rows the first column is scrolled before copying and pasting
 
 
-def xclip(session, *args, data=None):
-    result = subprocess.run(["xclip", "-selection", "clipboard", *args], env=session.env, input=data,
+def xclip(session, *args):
+    result = subprocess.run(["xclip", "-selection", "clipboard", *args], env=session.env, stdin=subprocess.DEVNULL,
                             capture_output=True, timeout=xh.DEFAULT_TIMEOUT)
     return result.returncode, result.stdout
 
@@ -43,7 +43,7 @@ class ClipboardServer:
         self.stop()
         self.proc = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet", "-i"], env=self.session.env,
                                      stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                     preexec_fn=xh._die_with_parent)
+                                     preexec_fn=xh.die_with_parent)
         self.proc.stdin.write(text.encode())
         self.proc.stdin.close()
         xh.wait_until(f"xclip to offer {text[:30]!r}",

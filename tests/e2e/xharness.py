@@ -378,7 +378,7 @@ _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
 
 
-def _die_with_parent():
+def die_with_parent():
     # Runs in the child before exec: a test script killed by a timeout takes its
     # X server and program with it.
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
@@ -393,7 +393,7 @@ class App:
         with open(log_path, "wb") as log:
             self.proc = subprocess.Popen([session.binary, *args], cwd=session.tmp, env=session.env,
                                          stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                         preexec_fn=_die_with_parent)
+                                         preexec_fn=die_with_parent)
 
     def log(self):
         return Path(self.log_path).read_text(errors="replace")
@@ -463,7 +463,7 @@ class Session:
             self.xvfb = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                 pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+                stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         finally:
             os.close(write_fd)
         try:
