@@ -8,7 +8,7 @@ if [ "${1:-}" = --list ]; then list=true; shift; fi
 kind=${1:-run}
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
 case "$kind" in
-  test) packages+=(libgtest-dev libqt6test6 xvfb xauth xdotool x11-utils python3 python3-pil
+  test) packages+=(libgtest-dev libqt6test6 xvfb xauth xdotool x11-utils xclip python3 python3-pil
                    desktop-file-utils appstream e2fsprogs util-linux) ;;
   bench) packages+=(libbenchmark-dev libqt6test6 xvfb xauth xdotool x11-utils python3 python3-pil) ;;
   screenshot) packages+=(xvfb xauth xdotool x11-utils python3 python3-pil imagemagick) ;;

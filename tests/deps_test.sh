@@ -1,10 +1,11 @@
 #!/bin/bash
 # Every tool a script under scripts/ checks for comes with a package that the kind of
-# scripts/deps.sh it runs installs.
+# scripts/deps.sh it runs installs; so does every program an end-to-end test names
+# in its needs=(...), which test.sh's 'deps.sh test' must install.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 declare -A package_of=([Xvfb]=xvfb [xdotool]=xdotool [/usr/bin/import]=imagemagick [import]=imagemagick
-                       [/usr/bin/python3]=python3 [python3]=python3 [cmake]=cmake)
+                       [/usr/bin/python3]=python3 [python3]=python3 [cmake]=cmake [xclip]=xclip)
 status=0 checked=0
 for script in "$repo"/scripts/*.sh; do
   kind=$(sed -n 's|^ *scripts/deps.sh \([a-z]*\).*|\1|p' "$script" | head -1)
@@ -25,4 +26,15 @@ for script in "$repo"/scripts/*.sh; do
   done
 done
 [ "$checked" -gt 0 ] || { echo "no script checks for any tool"; exit 1; }
+test_packages=" $("$repo/scripts/deps.sh" --list test | tr '\n' ' ') "
+for script in "$repo"/tests/e2e/test_*.py; do
+  for tool in $(sed -n 's|.*needs=(\([^)]*\)).*|\1|p' "$script" | tr -d '",'); do
+    package=${package_of[$tool]:-}
+    if [ -z "$package" ]; then
+      echo "$(basename "$script"): no package known for $tool"; status=1
+    elif [[ $test_packages != *" $package "* ]]; then
+      echo "$(basename "$script") needs $tool, but 'deps.sh test' does not install $package"; status=1
+    fi
+  done
+done
 exit $status

@@ -50,9 +50,10 @@ class TestFailure(Exception):
     pass
 
 
-def missing_tools():
-    """What this machine lacks to run the end-to-end tests, or an empty list."""
-    missing = [tool for tool in ("Xvfb", "xdotool") if shutil.which(tool) is None]
+def missing_tools(extra=()):
+    """What this machine lacks to run the end-to-end tests (and the extra programs
+    a test names), or an empty list."""
+    missing = [tool for tool in ("Xvfb", "xdotool", *extra) if shutil.which(tool) is None]
     if Image is None:
         missing.append("Python's PIL (python3-pil)")
     if ctypes.util.find_library("X11") is None:
@@ -377,7 +378,7 @@ _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
 
 
-def _die_with_parent():
+def die_with_parent():
     # Runs in the child before exec: a test script killed by a timeout takes its
     # X server and program with it.
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
@@ -392,7 +393,7 @@ class App:
         with open(log_path, "wb") as log:
             self.proc = subprocess.Popen([session.binary, *args], cwd=session.tmp, env=session.env,
                                          stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                         preexec_fn=_die_with_parent)
+                                         preexec_fn=die_with_parent)
 
     def log(self):
         return Path(self.log_path).read_text(errors="replace")
@@ -462,7 +463,7 @@ class Session:
             self.xvfb = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                 pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+                stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         finally:
             os.close(write_fd)
         try:
@@ -626,13 +627,14 @@ def _terminated(signum, _frame):
     raise TestFailure(f"stopped by signal {signum}")
 
 
-def run(test, name=None):
-    """The scripts' main: runs test(session) and exits 0 on success, 1 on failure."""
+def run(test, name=None, needs=()):
+    """The scripts' main: runs test(session) and exits 0 on success, 1 on failure.
+    needs: programs the test runs besides Xvfb and xdotool."""
     name = name or Path(sys.argv[0]).stem
     if len(sys.argv) != 2:
         print(f"usage: {sys.argv[0]} path/to/tessarin", file=sys.stderr)
         sys.exit(2)
-    missing = missing_tools()
+    missing = missing_tools(needs)
     if missing:
         print(f"SKIP {name}: needs {', '.join(missing)} (scripts/deps.sh test installs them)")
         sys.exit(SKIPPED)

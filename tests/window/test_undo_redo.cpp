@@ -1,7 +1,25 @@
 // Undo and redo in the real window: strokes and Sync offsets as steps, the clean
 // point that saves and loads set, the captions and enabled states of the Edit menu,
-// the keys, and the changed blocks a save writes.
+// the keys, the changed blocks a save writes, and what the steps cost in memory.
+#include <filesystem>
 #include <functional>
+
+#include <fstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARIN_ASAN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARIN_ASAN_HEAP 1
+#endif
+#endif
+#ifdef TESSARIN_ASAN_HEAP
+// From AddressSanitizer's runtime (GCC ships no header for it): the bytes allocated
+// and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include "support/TestSupport.h"
 
@@ -175,6 +193,101 @@ TEST_F(UndoRedo, UndoAndRedoMarkTheBlocksTheNextSaveWrites) {
     Trigger(f.Save1);
     EXPECT_EQ(ReadBytes(dir.Path() / "file.bin")[address], 0x80) << "the redo reached the file";
     EXPECT_TRUE(dialogs.AllAnswersUsed()) << dialogs.UnusedAnswers();
+}
+
+// Bytes the process holds on the heap now: whatever the history keeps, counted or not
+// by its own MemoryUsed.
+size_t HeapInUse() {
+#ifdef TESSARIN_ASAN_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// On a large file, each step costs what its changed bytes cost, a few hundred bytes
+// at most for a one-cell stroke, and an offsets step keeps no bytes at all: nothing
+// grows with the file's size, through strokes, undo, redo and Sync offsets.
+TEST_F(UndoRedo, StepsCostMemoryByTheBytesChangedNotByTheFileSize) {
+    constexpr size_t kFileSize = size_t(64) << 20;
+    // Bounds: a step that changes a byte or two (or none) with its share of the list
+    // of steps, and what the list holds before it grows.
+    constexpr size_t kPerStep = 512, kBase = 4096;
+    constexpr size_t kHeapSlack = 4 << 20;  // what painting and Qt may allocate meanwhile
+    const auto path = dir.Path() / "large.bin";
+    std::ofstream(path, std::ios::binary).close();
+    std::filesystem::resize_file(path, kFileSize);  // sparse: zeros, written in no time
+    auto& f = Start({path.string()});
+    ASSERT_EQ(size_t(f.State.FileSize), kFileSize);
+    const size_t emptyCost = f.History.MemoryUsed();
+    const size_t heapAtLoad = HeapInUse();
+    auto cost = [&] { return f.History.MemoryUsed() - emptyCost; };
+    auto bound = [&](size_t steps) { return kBase + kPerStep * steps; };
+
+    // One-cell strokes, by turns at the start and at the end of the file.
+    struct Edit {
+        size_t address;
+        uint8_t mask;
+    };
+    std::vector<Edit> edits;
+    for (int i = 0; i < 12; ++i) {
+        PressKey(i % 2 ? Qt::Key_End : Qt::Key_Home);
+        const int row = i, k = i % 8;
+        edits.push_back({size_t(OracleOf(f).Address(0, row)), uint8_t(0x80 >> k)});
+        Stroke(Qt::LeftButton, row, k, k);
+        ASSERT_EQ(f.State.FileBuffer[edits.back().address], edits.back().mask) << "stroke " << i;
+        EXPECT_LE(cost(), bound(edits.size())) << "after stroke " << i;
+    }
+    EXPECT_GT(edits.back().address, kFileSize - 100);
+
+    // One stroke across two columns, one at the start of the file and one at its end:
+    // two bytes 64 MiB apart are two bytes to keep, not the stretch between them.
+    SetByteWidth(2);
+    PressKey(Qt::Key_Home);
+    PressKey(Qt::Key_Tab);
+    PressKey(Qt::Key_End);
+    PressKey(Qt::Key_Tab);
+    const GridOracle oracle = OracleOf(f);
+    const size_t first = size_t(oracle.Address(0, 24)), second = size_t(oracle.Address(1, 24));
+    ASSERT_GT(second - first, kFileSize / 2);
+    Stroke(Qt::LeftButton, 24, 0, 15);
+    ASSERT_EQ(f.State.FileBuffer[first], 0xFF);
+    ASSERT_EQ(f.State.FileBuffer[second], 0xFF);
+    const size_t steps = edits.size() + 1;
+    const size_t strokesCost = cost();
+    EXPECT_LE(strokesCost, bound(steps));
+
+    // Undo and redo move through the steps; they add nothing.
+    for (size_t i = 0; i < steps; ++i) Trigger(f.Undo1);
+    EXPECT_FALSE(f.Undo1->Enabled());
+    EXPECT_FALSE(f.State.Modified);
+    for (const Edit& e : edits) EXPECT_EQ(f.State.FileBuffer[e.address], 0x00) << "address " << e.address;
+    EXPECT_EQ(f.State.FileBuffer[first] | f.State.FileBuffer[second], 0x00);
+    EXPECT_EQ(cost(), strokesCost);
+    for (size_t i = 0; i < steps; ++i) Trigger(f.Redo1);
+    EXPECT_FALSE(f.Redo1->Enabled());
+    for (const Edit& e : edits) EXPECT_EQ(f.State.FileBuffer[e.address], e.mask) << "address " << e.address;
+    EXPECT_EQ(f.State.FileBuffer[first] & f.State.FileBuffer[second], 0xFF);
+    EXPECT_EQ(cost(), strokesCost);
+
+    // Sync offsets steps keep six offsets and a position, no bytes.
+    constexpr int kSyncs = 8;
+    for (int i = 0; i < kSyncs; ++i) {
+        PressKey(Qt::Key_Tab);
+        PressKey(Qt::Key_Down);
+        PressKey(Qt::Key_Tab);
+        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(f.Undo1->Caption(), "Undo Sync offsets") << "sync " << i;
+        EXPECT_LE(cost(), bound(steps + size_t(i) + 1)) << "after sync " << i;
+    }
+    for (int i = 0; i < kSyncs; ++i) Trigger(f.Undo1);
+    EXPECT_EQ(f.Undo1->Caption(), "Undo stroke");
+
+    EXPECT_LE(cost(), bound(steps + kSyncs));
+    const size_t heapGrowth = HeapInUse() > heapAtLoad ? HeapInUse() - heapAtLoad : 0;
+    EXPECT_LT(heapGrowth, kHeapSlack) << "the heap grew by " << heapGrowth << " bytes over " << steps + kSyncs
+                                      << " steps on a file of " << kFileSize;
 }
 
 }  // namespace
