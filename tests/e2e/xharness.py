@@ -38,7 +38,9 @@ TEXT_RGB = (0, 0, 0)           # a set bit
 TOOLTIP_RGB = (255, 255, 220)  # the label column
 RED_RGB = (255, 0, 0)          # the frame of the current column
 
-ROW_HEIGHT = 12
+ROW_HEIGHT = 12  # the row pitch at 100 %: a line and 11 pixels of cells
+# Rows at least this high keep the lines between cells; lower ones touch.
+MIN_LINED_ROW_PITCH = 4
 DEFAULT_TIMEOUT = 10.0
 
 
@@ -261,17 +263,22 @@ class Shot:
     """One screenshot of a window. Client coordinates count from the top left of
     the area below the menu bar."""
 
-    def __init__(self, image, geometry):
+    def __init__(self, image, geometry, lined=True):
         self.image = image
         self.x, self.y, self.width, self.height = geometry
-        self.client_top = self._find_client_top()
+        self.client_top = self._find_client_top(lined)
 
-    def _find_client_top(self):
+    def _find_client_top(self, lined):
         # Row 0's label starts at client (0, 1); client row 0 above it is the
         # window colour. The menu bar above has neither the label colour at x = 0.
+        # Zoomed out so far that the lines go, the label column is the label colour
+        # from client row 0 down.
         for y in range(1, self.height):
-            if self.image.getpixel((0, y)) == TOOLTIP_RGB and self.image.getpixel((0, y - 1)) == WINDOW_RGB:
-                return y - 1
+            if self.image.getpixel((0, y)) == TOOLTIP_RGB:
+                if not lined:
+                    return y
+                if self.image.getpixel((0, y - 1)) == WINDOW_RGB:
+                    return y - 1
         return None
 
     @property
@@ -295,21 +302,32 @@ class Shot:
 
 
 class Grid:
-    """Where the program puts rows, columns and cells for a given layout."""
+    """Where the program puts rows, columns and cells for a given layout. Each row
+    takes row_pitch pixels: a line, then the cells; each cell is followed by a line.
+    Below MIN_LINED_ROW_PITCH the lines go and the cells touch."""
 
-    def __init__(self, offset_width=30, cell_width=12, byte_width=1):
+    def __init__(self, offset_width=30, cell_width=12, byte_width=1, row_pitch=ROW_HEIGHT):
         self.offset_width = offset_width
         self.cell_width = cell_width
         self.byte_width = byte_width
+        self.row_pitch = row_pitch
+
+    @property
+    def line(self):
+        return 1 if self.row_pitch >= MIN_LINED_ROW_PITCH else 0
+
+    @property
+    def cell_pitch(self):
+        return self.cell_width + self.line
 
     @property
     def client_width(self):
-        return self.byte_width * 8 * (self.cell_width + 1) + self.offset_width + 18
+        return self.byte_width * 8 * self.cell_pitch + self.offset_width + 18
 
     def cell_rect(self, k, row):
-        left = self.offset_width + k * (self.cell_width + 1) + 1
-        top = row * ROW_HEIGHT + 1
-        return left, top, left + self.cell_width, top + ROW_HEIGHT - 1
+        left = self.offset_width + k * self.cell_pitch + self.line
+        top = row * self.row_pitch + self.line
+        return left, top, left + self.cell_width, (row + 1) * self.row_pitch
 
     def cell_centre(self, p, i, row):
         left, top, right, bottom = self.cell_rect(8 * p + i, row)
@@ -317,7 +335,7 @@ class Grid:
 
     def column_left(self, p):
         """x of the line at the left of display position p."""
-        return self.offset_width + p * 8 * (self.cell_width + 1)
+        return self.offset_width + p * 8 * self.cell_pitch
 
     def cell_bit(self, shot, k, row):
         """1 for a set cell, 0 for a clear one; a string says what else was found."""
@@ -535,18 +553,19 @@ class Session:
                    lambda: None if self.geometry(window)[2] == width else f"width is {self.geometry(window)[2]}",
                    timeout)
 
-    def shot(self, window):
+    def shot(self, window, lined=True):
+        """A screenshot of the window; lined=False for a grid zoomed out past its lines."""
         geometry = self.geometry(window)
-        shot = Shot(self.x.grab(*geometry), geometry)
+        shot = Shot(self.x.grab(*geometry), geometry, lined)
         self.last_shot = shot
         return shot
 
-    def wait_picture(self, window, what, probe, timeout=DEFAULT_TIMEOUT):
+    def wait_picture(self, window, what, probe, timeout=DEFAULT_TIMEOUT, lined=True):
         """Takes screenshots until probe(shot) returns None; returns that shot."""
         result = {}
 
         def attempt():
-            shot = self.shot(window)
+            shot = self.shot(window, lined)
             if not shot.has_grid:
                 return "no grid on the screen (no label column in the tooltip colour)"
             problem = probe(shot)
