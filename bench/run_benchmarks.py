@@ -1,6 +1,6 @@
 """Runs every benchmark against its same-run baseline and writes the table into README.md.
 
-Usage: run_benchmarks.py BUILD_DIR [--runs N] [--no-readme] [--before BUILD_DIR] [--only grid|load|start]
+Usage: run_benchmarks.py BUILD_DIR [--runs N] [--no-readme] [--before BUILD_DIR] [--only grid|find|load|start]
 
 --before names a build of an earlier version: its grid figures are measured in the
 same run, interleaved with this build's, for the rows that compare against it.
@@ -79,6 +79,28 @@ def spread(values):
         return (max(values) - min(values)) / 2 / median(values)
     q = statistics.quantiles(values, n=4)
     return (q[2] - q[0]) / 2 / median(values)
+
+
+def find_figures(build, rows, noise, runs):
+    """Find bytes over a 1 GiB image, each row against one memchr over the same bytes."""
+    samples = {}
+    for _ in range(max(3, runs // 2)):
+        out = subprocess.run([os.path.join(build, "bench", "bench_find"), "--benchmark_format=json",
+                              "--benchmark_filter=BM_MemchrBaseline|BM_FindRareByte|BM_FindCommonBytes|BM_FindInZeros"],
+                             check=True, capture_output=True, text=True).stdout
+        for b in json.loads(out)["benchmarks"]:
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+            samples.setdefault(b["run_name"], []).append(b["real_time"] * scale)
+    ms = {n: median(v) for n, v in samples.items()}
+    base = ms["BM_MemchrBaseline"]
+    for name, label in (("BM_FindRareByte", "a pattern whose first byte is rare"),
+                        ("BM_FindCommonBytes", "a pattern of common bytes"),
+                        ("BM_FindCommonBytesWildcard", "the same with ??"),
+                        ("BM_FindInZeros", "a mostly-zero pattern in a file of zeros")):
+        if name in ms:
+            rows.append(("Find bytes over 1 GiB, match at the end: %s" % label, "one memchr over the same bytes",
+                         ms[name], base, "ms", 3.0))
+    noise.update({"find " + n[3:]: spread(v) for n, v in samples.items()})
 
 
 def write_file(path, size):
@@ -186,6 +208,9 @@ def main():
                      g["BM_EditCellDuringDrag"], paint, "ms", 1.1))
         rows.append(("1,000 queued Down keys until the last picture is in the image", "1,000 scroll steps",
                      g["BM_ThousandQueuedDownKeys"], 1000 * g["BM_ScrollStep"], "ms", 1.0))
+
+    if only in (None, "find"):
+        find_figures(build, rows, noise, runs)
 
     tmp = tempfile.mkdtemp(prefix="tessarin-bench-")
     try:
