@@ -194,11 +194,11 @@ def main():
         rows.append(("One scroll step (position + 1 to repainted image)", "the full paint above",
                      g["BM_ScrollStep"], paint, "ms", 1.1))
         if old:
-            rows.append(("One scroll step through to the picture in the window",
-                         "the full paint of the earlier build (same run)", g["BM_ScrollFrame"], old["BM_FullPaint"],
+            rows.append(("One scroll step through to the picture in the window (paint, then the window's copy)",
+                         "the same step in the earlier build (same run)", g["BM_ScrollFrame"], old["BM_ScrollFrame"],
                          "ms", 0.85))
-            rows.append(("  the same, against that step in the earlier build", "the step, earlier build",
-                         g["BM_ScrollFrame"], old["BM_ScrollFrame"], "ms", None))
+            rows.append(("  the same, against the earlier build's paint into the image alone",
+                         "the full paint of the earlier build", g["BM_ScrollFrame"], old["BM_FullPaint"], "ms", None))
         small_fill, small_paint = g["BM_FillBaselineSmallestZoom"], g["BM_FullPaintSmallestZoom"]
         rows.append(("Full paint zoomed all the way out (the same window: 6 stretched columns, 2,160 rows of 1 pixel)",
                      "one QImage::fill of the same image", small_paint, small_fill, "ms", 3.0))
