@@ -18,8 +18,9 @@ void TForm1::ApplyScrollToOffsets() {
     auto& s = State;
     const int64_t offset = s.ColumnOffsets[s.CurrentColumn];
     const int64_t position = ScrollBar().Position();
-    // Compare the offset with the position at which the scroll bar would show it.
-    const int64_t delta = offset < 0 ? position : position - std::min<int64_t>(offset, ScrollBar().Max());
+    // Compare the offset with the position at which the scroll bar would show it: by
+    // the scroll bar's own clamp, so that an offset outside the range moves whole rows.
+    const int64_t delta = position - ScrollBar().Clamped(offset);
     if (s.CurrentColumn == Geometry().LeadColumn()) {
         for (auto& o : s.ColumnOffsets) o = AddWrapping(o, delta);
     } else {

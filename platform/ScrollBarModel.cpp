@@ -4,13 +4,14 @@
 
 namespace tessarin {
 
-namespace {
-int clampPosition(long long p, int max) {
-    if (p < 0) return 0;
-    if (p > max) return max;
-    return static_cast<int>(p);
+int TScrollBarModel::Clamped(long long target) const {
+    if (target >= 0 && target <= max_) return static_cast<int>(target);
+    const long long stride = rowStride_;
+    const long long remainder = (target % stride + stride) % stride;
+    if (target < 0) return remainder <= max_ ? static_cast<int>(remainder) : 0;
+    const long long last = max_ - ((max_ - remainder) % stride + stride) % stride;
+    return last >= 0 ? static_cast<int>(last) : max_;
 }
-}  // namespace
 
 void TScrollBarModel::Notify() {
     if (OnStateChange) OnStateChange();
@@ -21,7 +22,7 @@ bool TScrollBarModel::SetMax(int max) {
     if (max < pageSize_) pageSize_ = 0;
     max_ = max;
     const int old = position_;
-    position_ = clampPosition(position_, max_);
+    position_ = Clamped(position_);
     const bool changed = position_ != old;
     if (changed) enabled_ = true;
     Notify();
@@ -30,7 +31,7 @@ bool TScrollBarModel::SetMax(int max) {
 }
 
 bool TScrollBarModel::SetPosition(long long position) {
-    const int target = clampPosition(position, max_);
+    const int target = Clamped(position);
     if (target == position_) return false;
     position_ = target;
     enabled_ = true;
@@ -46,6 +47,7 @@ void TScrollBarModel::SetPageSize(int page) {
 }
 
 void TScrollBarModel::SetSmallChange(int v) { smallChange_ = v; }
+void TScrollBarModel::SetRowStride(int stride) { rowStride_ = std::max(stride, 1); }
 void TScrollBarModel::SetLargeChange(int v) { largeChange_ = v; }
 
 void TScrollBarModel::SetEnabled(bool enabled) {

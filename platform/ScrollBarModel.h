@@ -4,6 +4,13 @@
 // Positions run from 0 to Max. Every setter clamps the position into that range;
 // when a setter leaves the position different from before, the bar enables itself
 // and runs OnChange before the setter returns (OnChange sees the new range).
+//
+// Positions come in rows of RowStride() (the window's row stride, 1 by default). A
+// target past either end lands on the position nearest that end that keeps the
+// target's place in its row (its remainder modulo the stride), so a picture stored
+// row by row stays lined up when a move is cut short; only when the range holds no
+// such position does it land on the end itself. With a stride of 1 this is the plain
+// clamp to 0..Max. Top and Bottom still go to 0 and Max exactly.
 // A setter that leaves the position as it was raises nothing, even if the range moved.
 //
 // Unlike the classic control this one never refuses a range: a maximum below 0
@@ -27,6 +34,9 @@ public:
     int SmallChange() const { return smallChange_; }
     int LargeChange() const { return largeChange_; }
     bool Enabled() const { return enabled_; }
+    int RowStride() const { return rowStride_; }
+    // The position SetPosition(target) would take, by the clamp above.
+    int Clamped(long long target) const;
 
     // Each returns whether the position changed (and so whether OnChange ran).
     bool SetMax(int max);
@@ -36,6 +46,8 @@ public:
     void SetSmallChange(int v);
     void SetLargeChange(int v);  // takes any value, 0 included
     void SetEnabled(bool enabled);
+    // Values below 1 count as 1. Leaves the position alone: it is in range already.
+    void SetRowStride(int stride);
 
     // Last position the thumb can reach: Max - PageSize + 1 with a page, Max without.
     int ThumbTravelEnd() const;
@@ -53,6 +65,7 @@ private:
     int pageSize_ = 0;
     int smallChange_ = 1;
     int largeChange_ = 1;
+    int rowStride_ = 1;
     bool enabled_ = true;
 };
 

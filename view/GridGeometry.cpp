@@ -16,6 +16,13 @@ TGridGeometry::TGridGeometry(const TViewerState& state, const TViewOptions& opti
       offsets_(state.ColumnOffsets),
       options_(options) {}
 
+int32_t TGridGeometry::ScrollMax() const {
+    const int64_t stride = rowStride_;
+    const int64_t rowsAbove = stride == 1 ? PageRows() : std::max(PageRows() - 1, 0);
+    const int64_t max = int64_t(fileSize_) - 1 - rowsAbove * stride;
+    return max < stride - 1 ? fileSize_ - 1 : int32_t(max);
+}
+
 TRect TGridGeometry::LabelRect(int row) const {
     const int line = row * rowHeight_;
     return {0, line + line_, offsetWidth_, line + rowHeight_};

@@ -105,6 +105,13 @@ public:
     // Rows the painter draws: the page rows and the row below them, which is partly
     // visible or lies wholly below the client area.
     int PaintedRows() const { return PageRows() + 1; }
+    // The last scroll position, in bytes. With stride 1 the last byte (with Descend the
+    // first) can reach row PageRows(), the row drawn below the last whole row. With a
+    // longer stride a row is a picture's row, and the last byte reaches the last whole
+    // row (row 0 when no row is whole). A file too short for that, or whose range would
+    // hold less than a row of positions, lets every byte be the top row (FileSize() - 1),
+    // so that it still scrolls and every place in a row can be lined up.
+    int32_t ScrollMax() const;
     // x of the vertical line right of the last cell.
     int GridRight() const { return offsetWidth_ + byteWidth_ * ColumnPitch(); }
     // The client width the window takes: the label column, the grid, 2 pixels of

@@ -11,13 +11,12 @@ void TForm1::FormResize() {
     // The status bar's lines follow the width, once this resize is over.
     if (ClientWidth() != oldWidth && StatusBar1->Checked())
         QMetaObject::invokeMethod(this, [this] { Guard([this] { FitStatusBar(); }); }, Qt::QueuedConnection);
-    // Scroll positions are byte addresses of the top row; a row is RowStride bytes.
-    const int page = Geometry().PageBytes();
-    // The range ends where the last byte sits on the row drawn below the last whole row.
-    // A file with fewer bytes than that has no such position: every byte may then be
-    // the top row, so the short file still scrolls.
-    const int max = s.FileSize - 1 - page;
-    ScrollBar().SetMax(max < 0 ? s.FileSize - 1 : max);
+    // Scroll positions are byte addresses of the top row; a row is RowStride bytes. The
+    // stride goes first, so that the range's clamp keeps the top row's place in its row.
+    const TGridGeometry g = Geometry();
+    const int page = g.PageBytes();
+    ScrollBar().SetRowStride(s.RowStride);
+    ScrollBar().SetMax(g.ScrollMax());
     ScrollBar().SetPageSize(page);
     ScrollBar().SetSmallChange(s.RowStride);
     ScrollBar().SetLargeChange(page);

@@ -69,6 +69,29 @@ TEST(GridGeometry, PageRowsCountsWholeRowsOnly) {
     }
 }
 
+// The scroll range: with stride 1 the last byte reaches the row below the last whole
+// row; with a longer stride the last whole row. A file too short for that, or with less
+// than a row of positions left, scrolls through every byte.
+TEST(GridGeometry, ScrollMaxLetsTheLastByteReachItsRow) {
+    struct Case {
+        int fileSize, stride, height, max;
+    };
+    const Case cases[] = {
+        {1000, 1, 120, 989}, {10, 1, 120, 9},     {11, 1, 120, 0},     {1000, 1, 0, 999},   {1000, 4, 120, 963},
+        {1000, 4, 126, 963}, {1000, 3, 120, 972}, {40, 4, 120, 3},     {39, 4, 120, 38},    {37, 4, 120, 36},
+        {3, 4, 120, 2},      {1000, 4, 11, 999},  {1000, 4, 12, 999},  {1000, 4, 24, 995},
+        {1000, 65536, 120, 999}, {200000, 65536, 36, 200000 - 1 - 2 * 65536},
+    };
+    for (const auto& tc : cases) {
+        TViewerState s;
+        s.FileSize = tc.fileSize;
+        s.RowStride = tc.stride;
+        const TGridGeometry g(s, {}, tc.height);
+        EXPECT_EQ(g.ScrollMax(), tc.max) << "file " << tc.fileSize << " stride " << tc.stride << " height "
+                                         << tc.height;
+    }
+}
+
 // Every pixel of every cell leads back to that cell, and every pixel of the grid,
 // lines included, belongs to the cell whose rectangle lies right of and below it.
 TEST(HitTest, InvertsCellRectOverTheWholeGrid) {

@@ -283,5 +283,47 @@ TEST(ScrollBarModel, RelayoutKeepsPositionAndPageConsistent) {
     EXPECT_EQ(o.bar.Position(), 0);
 }
 
+// With a row stride a target past either end lands on the nearest position in range
+// with the target's remainder modulo the stride; only when the range holds none, on the
+// end itself. A stride of 1 is the plain clamp. The layout's clamp follows the same
+// rule; Top and Bottom go to the ends exactly.
+TEST(ScrollBarModel, RowStrideClampKeepsThePlaceInARow) {
+    struct Case {
+        int max, stride;
+        long long target;
+        int expected;
+    };
+    const Case cases[] = {
+        {50, 1, 51, 50},          {50, 1, -3, 0},          {963, 4, 500, 500},       {963, 4, 965, 961},
+        {963, 4, 970, 962},       {963, 4, 999, 963},      {963, 4, 964, 960},       {963, 4, LLONG_MAX, 963},
+        {963, 4, -7, 1},          {963, 4, -2, 2},         {963, 4, LLONG_MIN, 0},   {972, 3, 980, 971},
+        {2, 4, 5, 1},             {2, 4, 7, 2},            {2, 4, -1, 0},            {0, 65536, 70000, 0},
+        {100, 65536, -65535, 1},  {100, 65536, 65636, 100},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE("max " + std::to_string(tc.max) + " stride " + std::to_string(tc.stride) + " target " +
+                     std::to_string(tc.target));
+        Observed o;
+        o.bar.SetRowStride(tc.stride);
+        o.bar.SetMax(tc.max);
+        EXPECT_EQ(o.bar.Clamped(tc.target), tc.expected);
+        o.bar.SetPosition(tc.target);
+        EXPECT_EQ(o.bar.Position(), tc.expected);
+    }
+    Observed o;
+    o.bar.SetRowStride(4);
+    o.bar.SetMax(963);
+    o.bar.SetPosition(962);
+    o.changes.clear();
+    EXPECT_TRUE(o.bar.SetMax(955));
+    EXPECT_EQ(o.changes, (std::vector<Observed::Seen>{{954, 955}}));
+    EXPECT_TRUE(o.bar.Apply(Gesture::Bottom));
+    EXPECT_EQ(o.bar.Position(), 955);
+    EXPECT_TRUE(o.bar.Apply(Gesture::Top));
+    EXPECT_EQ(o.bar.Position(), 0);
+    o.bar.SetRowStride(0);
+    EXPECT_EQ(o.bar.RowStride(), 1);
+}
+
 }  // namespace
 }  // namespace tessarin

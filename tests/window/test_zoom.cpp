@@ -31,8 +31,9 @@ TEST_F(Zoom, EveryLevelShowsTheGridAndActualSizeRestoresIt) {
         const GridOracle o = OracleOf(f);
         EXPECT_EQ(f.ClientWidth(), o.GridRight() + 18);
         const int rows = f.ClientHeight() / pitch;
-        const int max = 5999 - rows * 3;
-        EXPECT_EQ(f.ScrollBar().Max(), max < 0 ? 5999 : max);
+        // The last byte can reach the last whole row.
+        const int max = 5999 - (rows - 1) * 3;
+        EXPECT_EQ(f.ScrollBar().Max(), max < 2 ? 5999 : max);
         EXPECT_EQ(f.ScrollBar().LargeChange(), rows * 3);
         if (pitch <= 4 || pitch == 8 || pitch == 48) EXPECT_TRUE(CanvasShowsGrid(f, bytes));
         else EXPECT_TRUE(GridShowsBytes(f, bytes));
