@@ -1,9 +1,16 @@
 """Pictures stored row by row, end to end: a 16-pixel-wide glyph of a PSF2 console
-font (two bytes a row) and a 1-bit BMP 20 pixels wide (rows padded to four bytes).
+font (two bytes a row) and 1-bit BMPs 20 pixels wide (rows padded to four bytes).
 Byte columns set with Ctrl+W, the stride typed into the Ctrl+R box, the picture's
 first byte into the Goto box, the columns lined up with Ctrl+L: every cell of the
 picture read back from the screen is the picture's pixel, at 100 %, zoomed in and
-zoomed out past the lines."""
+zoomed out past the lines.
+
+A BMP's pixel data ends the file, so an icon's data starts less than a screen of
+rows before the end and Goto cannot bring it to the top row. With a stride the
+scroll range lets the file's last byte reach the last whole row, and a Goto past
+the range's end stops on the last position with the typed address's place in a
+row: the icon shows lined up, its last stored row on the last whole row, and Page
+Down there leaves it where it is."""
 
 import struct
 
@@ -50,14 +57,10 @@ def psf2_font():
     return header + b"".join(busy), PSF2_HEADER + GLYPH_INDEX * 32
 
 
-def bmp_picture(path):
+def bmp_picture(path, height):
     """A 1-bit BMP 20 pixels wide written by PIL; returns the rows as the file stores
-    them (bottom row first) and the address of the first.
-
-    It is taller than the window: the scroll range ends where the file's last byte
-    reaches the row below the last whole row, so Goto brings the first stored row to
-    the top only when more than a screen of rows follows it."""
-    width, height = 20, 48
+    them (bottom row first) and the address of the first."""
+    width = 20
 
     def pixel(x, y):  # a frame, a diagonal, and a dot that tells left from right
         return x in (0, width - 1) or y in (0, height - 1) or x == y % width or (x, y) == (16, 3)
@@ -100,20 +103,21 @@ class Viewer:
                       lambda: None if all(w != box for w, _ in self.session.x.visible_toplevels()) else "still open")
         self.session.focus(self.window)
 
-    def expect_picture(self, what, grid, rows, lined=True):
-        """Every cell of the picture, read at the cells' places in the grid."""
+    def expect_picture(self, what, grid, rows, lined=True, top=0):
+        """Every cell of the picture, read at the cells' places in the grid from
+        screen row `top` down."""
         def probe(shot):
             wrong = []
             for y, row in enumerate(rows):
                 for x, pixel in enumerate(row):
-                    bit = grid.cell_bit(shot, x, y)
+                    bit = grid.cell_bit(shot, x, top + y)
                     if isinstance(bit, str):
                         return bit
                     if bit != (pixel == "#"):
                         wrong.append((x, y))
             if not wrong:
                 return None
-            shown = ["".join("#" if grid.cell_bit(shot, x, y) == 1 else "." for x in range(len(rows[0])))
+            shown = ["".join("#" if grid.cell_bit(shot, x, top + y) == 1 else "." for x in range(len(rows[0])))
                      for y in range(len(rows))]
             return f"{len(wrong)} cells differ, first at (x, y) = {wrong[:4]}; the screen shows\n" + "\n".join(shown)
 
@@ -157,9 +161,10 @@ def glyph_at_three_zooms(session):
     session.quit(viewer.app, viewer.window)
 
 
-def bmp_at_actual_size(session):
+def tall_bmp_at_actual_size(session):
+    """Taller than the window: its first stored row goes to the top row."""
     path = session.tmp / "picture.bmp"
-    rows, address = bmp_picture(path)
+    rows, address = bmp_picture(path, 48)
     viewer = Viewer(session, path)
     grid = set_up(viewer, columns=3, stride=4, address=address)
     shown = viewer.session.wait_grid(viewer.window).client_height // xh.ROW_HEIGHT
@@ -169,9 +174,28 @@ def bmp_at_actual_size(session):
     session.quit(viewer.app, viewer.window)
 
 
+def icon_bmp_at_the_end(session):
+    """A 20 x 16 icon, 126 bytes: its data starts 16 rows before the end of the file."""
+    path = session.tmp / "icon.bmp"
+    rows, address = bmp_picture(path, 16)
+    xh.check(address == 0x3E and path.stat().st_size == 126, "a BMP of 126 bytes with its pixels at 3E")
+    viewer = Viewer(session, path)
+    grid = set_up(viewer, columns=3, stride=4, address=address)
+    shown = viewer.session.wait_grid(viewer.window).client_height // xh.ROW_HEIGHT
+    # More rows than the icon's, fewer than a row of positions short of the whole file.
+    xh.check(len(rows) < shown < 31, f"{shown} whole rows in view")
+    padded = [row + "...." for row in rows]
+    viewer.expect_picture("the icon lined up, its last row on the last whole row", grid, padded,
+                          top=shown - len(rows))
+    session.key("Next")
+    viewer.expect_picture("the icon where it was after Page Down", grid, padded, top=shown - len(rows))
+    session.quit(viewer.app, viewer.window)
+
+
 def test(session):
     glyph_at_three_zooms(session)
-    bmp_at_actual_size(session)
+    tall_bmp_at_actual_size(session)
+    icon_bmp_at_the_end(session)
 
 
 if __name__ == "__main__":

@@ -128,9 +128,6 @@ std::vector<uint8_t> BmpFile() {
     put32(54, 0);  // palette: black, then white
     put32(58, 0x00FFFFFF);
     out.insert(out.end(), pixels.begin(), pixels.end());
-    // A last row of slack: the scroll range lets the top row go only as far as puts the
-    // file's last byte on the row below the last whole row of the window.
-    out.insert(out.end(), 4, 0);
     return out;
 }
 
