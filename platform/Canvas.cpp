@@ -82,17 +82,8 @@ void TCanvas::FillCells(const TRect& first, int pitch, const QRgb* colours, int 
     const int spanLeft = std::max(first.Left + from * pitch, 0);
     const int spanRight = std::min(first.Left + (to - 1) * pitch + width, image_.width());
     QRgb* row = firstRow + stride;
-    for (int y = top + 1; y < bottom; ++y, row += stride) {
-        if (pitch == width) {  // cells touch: one copy of the whole row
-            std::copy(firstRow + spanLeft, firstRow + spanRight, row + spanLeft);
-            continue;
-        }
-        for (int j = from; j < to; ++j) {
-            const int left = std::max(first.Left + j * pitch, 0);
-            const int right = std::min(first.Left + j * pitch + width, image_.width());
-            std::copy(firstRow + left, firstRow + right, row + left);
-        }
-    }
+    for (int y = top + 1; y < bottom; ++y, row += stride)
+        std::memcpy(row + spanLeft, firstRow + spanLeft, size_t(spanRight - spanLeft) * sizeof(QRgb));
 }
 
 QRgb* TCanvas::Run(int x, int y, int count) {

@@ -52,9 +52,10 @@ public:
     // Fills the rectangle with the brush colour.
     void FillRect(const TRect& r);
     // Fills `count` cells of one size side by side, cell j being `first` moved right by
-    // j * pitch, in colours[j]; the gaps between cells keep what they have. Zoomed out,
-    // a row of cells is a few pixels high and wide: building its first pixel row once and
-    // copying it down is several times faster than filling each cell.
+    // j * pitch, in colours[j]. The gaps between cells are taken to be vertical lines that
+    // run the whole height: they keep what they have on the first pixel row, and the rows
+    // below copy the first row whole, gaps included. One copy per pixel row is several
+    // times faster than filling each cell on every row.
     void FillCells(const TRect& first, int pitch, const QRgb* colours, int count);
     // Pixels x..x+count of row y to write into directly, when all of them lie on the
     // image; otherwise null. Valid until the next drawing call.
