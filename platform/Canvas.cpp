@@ -159,13 +159,17 @@ const QImage& TCanvas::Glyph(TGlyphSet& set, QChar ch) {
 }
 
 size_t TCanvas::TTextBlockHash::operator()(const TTextBlockKey& k) const {
-    size_t h = 14695981039346656037ull;
-    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (const char ch : k.Text) mix(uint8_t(ch));
-    mix(uint64_t(uint32_t(k.Length)));
-    mix(uint64_t(uint32_t(k.Width)) << 32 | uint32_t(k.Height));
-    mix(uint64_t(uint32_t(k.X)) << 32 | uint32_t(k.Y));
-    return h;
+    // Word by word: a zoomed-out paint looks up a couple of hundred labels.
+    uint64_t words[2];
+    std::memcpy(words, k.Text.data(), sizeof words);
+    const auto mix = [](uint64_t h, uint64_t v) {
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 29);
+    };
+    uint64_t h = mix(words[0], words[1]);
+    h = mix(h, uint64_t(uint32_t(k.Length)) << 32 | uint32_t(k.Width));
+    h = mix(h, uint64_t(uint32_t(k.Height)) << 32 | uint32_t(k.X));
+    return size_t(mix(h, uint32_t(k.Y)));
 }
 
 void TCanvas::PutImage(const QImage& from, int x, int y, QRgb* to, int toStride, const TRect& clip) {
