@@ -200,7 +200,7 @@ def main():
             rows.append(("  the same, against the earlier build's paint into the image alone",
                          "the full paint of the earlier build", g["BM_ScrollFrame"], old["BM_FullPaint"], "ms", None))
         small_fill, small_paint = g["BM_FillBaselineSmallestZoom"], g["BM_FullPaintSmallestZoom"]
-        rows.append(("Full paint zoomed all the way out (the same window: 6 stretched columns, 2,160 rows of 1 pixel)",
+        rows.append(("Full paint zoomed all the way out (the same window: 6 stretched columns, over 2,100 rows of 1 pixel)",
                      "one QImage::fill of the same image", small_paint, small_fill, "ms", 3.0))
         rows.append(("  one scroll step there", "the full paint zoomed out", g["BM_ScrollStepSmallestZoom"],
                      small_paint, "ms", 1.1))
