@@ -134,7 +134,10 @@ TCanvas::TGlyphSet& TCanvas::Glyphs() {
     for (size_t i = 0; i < glyphSets_.size(); ++i)
         if (matches(glyphSets_[i])) return glyphSets_[lastGlyphSet_ = i];
     // A handful of fonts and colours at most; more means the colours keep changing.
-    if (glyphSets_.size() >= 8) glyphSets_.clear();
+    if (glyphSets_.size() >= 8) {
+        glyphSets_.clear();
+        blockPixels_ = 0;
+    }
     glyphSets_.push_back({font_, fontColor_, brush_, QFontMetrics(font_).height(), {}, {}, {}});
     return glyphSets_[lastGlyphSet_ = glyphSets_.size() - 1];
 }
@@ -216,8 +219,13 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
     std::copy(text.begin(), text.end(), key.Text.begin());
     auto it = set.Blocks.find(key);
     if (it == set.Blocks.end()) {
-        // Enough for every label of several screens; more means the texts keep changing.
-        if (set.Blocks.size() >= 4096) set.Blocks.clear();
+        // Room for the labels of many screens at any zoom (4 MiB of pixels in all); when
+        // full, the texts keep changing and the blocks start afresh.
+        if (blockPixels_ + int64_t(width) * height > kMaxBlockPixels) {
+            for (TGlyphSet& each : glyphSets_) each.Blocks.clear();
+            blockPixels_ = 0;
+        }
+        blockPixels_ += int64_t(width) * height;
         QImage block(width, height, QImage::Format_RGB32);
         block.fill(brush_);
         auto* pixels = reinterpret_cast<QRgb*>(block.bits());

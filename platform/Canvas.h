@@ -116,6 +116,9 @@ private:
     // Kept across paints; a new font or colour gets a set of its own.
     std::vector<TGlyphSet> glyphSets_;
     size_t lastGlyphSet_ = 0;
+    // Pixels held in the text blocks of all glyph sets, and the most they may hold.
+    static constexpr int64_t kMaxBlockPixels = int64_t(1) << 20;
+    int64_t blockPixels_ = 0;
 };
 
 }  // namespace tessarin
