@@ -60,6 +60,8 @@ public:
     // Pixels x..x+count of row y to write into directly, when all of them lie on the
     // image; otherwise null. Valid until the next drawing call.
     QRgb* Run(int x, int y, int count);
+    // Pixels from one image row to the next, for writing through Run() on rows below.
+    int PixelStride() const { return Stride(); }
     // Copies pixels x..x+count of row y to the same place on the rows below it, down to
     // `bottom` (clipped).
     void CopyRowDown(int x, int y, int count, int bottom);

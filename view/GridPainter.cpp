@@ -1,5 +1,6 @@
 // Painting of the grid: labels, cells and the frame of the current column. Every
 // rectangle and address comes from the grid geometry.
+#include <algorithm>
 #include <cstring>
 
 #include "app/MainWindow.h"
@@ -18,6 +19,19 @@ void TForm1::LayBytes(std::vector<TRowWalk>& walks, const TBytePixels* const* ta
         walks[p].Next();
     }
 }
+
+namespace {
+
+// One column's touching cells down `rows` rows, `step` pixels apart in the image: the
+// walk stays in registers, which row after row across all columns it does not.
+template <int PerByte>
+void LayColumn(TRowWalk& walk, const TBytePixels& table, const uint8_t* bytes, uint32_t* out, size_t step, int rows) {
+    const size_t n = PerByte ? size_t(PerByte) : size_t(table.PerByte());
+    for (int r = 0; r < rows; ++r, out += step, walk.Next())
+        std::memcpy(out, table.Of(bytes[walk.Address()]), n * sizeof(uint32_t));
+}
+
+}  // namespace
 
 void TForm1::FormPaint() {
     auto& canvas = Canvas();
@@ -57,6 +71,35 @@ void TForm1::FormPaint() {
     }
     QRgb colours[8 * kMaxColumns];
 
+    // Rows whose touching cells lie wholly on the image are laid column by column,
+    // straight into it; the rest, if any, row by row below.
+    int laid = 0;
+    if (touching) {
+        const int count = int(rowPixels_.size());
+        const int rows = std::min(g.PaintedRows(), canvas.Height() / g.RowPitch());
+        QRgb* const first = rows > 0 ? canvas.Run(firstCell.Left, firstCell.Top, count) : nullptr;
+        if (first && canvas.Run(firstCell.Left, g.CellRect(0, rows - 1).Top, count)) {
+            const size_t step = size_t(g.RowPitch()) * size_t(canvas.PixelStride());
+            for (int p = 0; p < width; ++p) {
+                auto& walk = walks[size_t(p)];
+                const TBytePixels& table = *tables[p];
+                uint32_t* const out = first + p * table.PerByte();
+                switch (table.PerByte()) {  // copies of a known size compile to a few stores
+                case 8: LayColumn<8>(walk, table, bytes, out, step, rows); break;
+                case 16: LayColumn<16>(walk, table, bytes, out, step, rows); break;
+                case 24: LayColumn<24>(walk, table, bytes, out, step, rows); break;
+                default: LayColumn<0>(walk, table, bytes, out, step, rows); break;
+                }
+            }
+            if (firstCell.Bottom - firstCell.Top > 1)
+                for (int r = 0; r < rows; ++r) {
+                    const TRect cells = g.CellRect(0, r);
+                    canvas.CopyRowDown(cells.Left, cells.Top, count, cells.Bottom);
+                }
+            laid = rows;
+        }
+    }
+
     const QRgb labelRgb = canvas.Rgb(TColor::clInfoBk);
     canvas.SetFont(WindowFont(), TColor::clWindowText);
     int labelledTo = 0;  // rows above this one lie under a label drawn already
@@ -69,6 +112,7 @@ void TForm1::FormPaint() {
         } else if (r >= labelledTo) {
             canvas.FillRect(g.LabelRect(r));
         }
+        if (r < laid) continue;
         const TRect cells = g.CellRect(0, r);
         if (touching) {
             // Straight into the image where the row lies wholly on it.
