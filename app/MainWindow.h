@@ -195,12 +195,8 @@ private:
     bool pointerInside_ = false;
     int pointerX_ = 0, pointerY_ = 0;
     TRadioGroup copyFormatGroup_;
-    template <int PerByte>
-    void LayBytes(std::vector<TRowWalk>& walks, const TBytePixels* const* tables, const uint8_t* bytes,
-                  uint32_t* out) const;
     // Zoomed out, each shown column's cells of every byte value, kept across paints.
     std::array<TBytePixels, kMaxColumns> bytePixels_;
-    std::vector<uint32_t> rowPixels_;
 };
 
 // The open dialog's filters, the first one selected.

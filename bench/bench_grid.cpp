@@ -59,15 +59,17 @@ LargestGrid& Grid() {
     return *theGrid;
 }
 
-// Baseline: one fill of the whole image the grid is painted into.
-void BM_FillBaseline(benchmark::State& state) {
-    QImage image = Grid().form->Canvas().Image().copy();
+// Baseline: one fill of a copy of the whole image the grid is painted into.
+void FillLoop(benchmark::State& state, const QImage& painted) {
+    QImage image = painted.copy();
     uint32_t colour = 0xFF102030;
     for (auto _ : state) {
         image.fill(colour++);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
+
+void BM_FillBaseline(benchmark::State& state) { FillLoop(state, Grid().form->Canvas().Image()); }
 BENCHMARK(BM_FillBaseline);
 
 void BM_FullPaint(benchmark::State& state) {
@@ -147,12 +149,7 @@ struct SmallestZoom {
 
 void BM_FillBaselineSmallestZoom(benchmark::State& state) {
     SmallestZoom zoom;
-    QImage image = zoom.form.Canvas().Image().copy();
-    uint32_t colour = 0xFF102030;
-    for (auto _ : state) {
-        image.fill(colour++);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    FillLoop(state, zoom.form.Canvas().Image());
 }
 BENCHMARK(BM_FillBaselineSmallestZoom);
 

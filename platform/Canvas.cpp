@@ -105,18 +105,6 @@ void TCanvas::CopyRowDown(int x, int y, int count, int bottom) {
         std::memcpy(row, source, size_t(to - from) * sizeof(QRgb));
 }
 
-void TCanvas::PutRow(int x, int top, int bottom, const QRgb* pixels, int count) {
-    if (pending_) Flush();
-    const int width = image_.width();
-    top = std::max(top, 0);
-    bottom = std::min(bottom, image_.height());
-    const int from = std::max(x, 0), to = std::min(x + count, width);
-    if (top >= bottom || from >= to) return;
-    const int stride = Stride();
-    QRgb* row = Pixels(from, top);
-    for (int y = top; y < bottom; ++y, row += stride) std::memcpy(row, pixels + (from - x), size_t(to - from) * sizeof(QRgb));
-}
-
 void TCanvas::FrameRect(const TRect& r) {
     Flush();
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;

@@ -65,8 +65,6 @@ public:
     // Copies pixels x..x+count of row y to the same place on the rows below it, down to
     // `bottom` (clipped).
     void CopyRowDown(int x, int y, int count, int bottom);
-    // Copies `count` pixels to x..x+count on every pixel row from top to bottom.
-    void PutRow(int x, int top, int bottom, const QRgb* pixels, int count);
     // A one-pixel border just inside the rectangle, in the brush colour.
     void FrameRect(const TRect& r);
     // Fills the rectangle with the brush colour, then writes text with its top-left

@@ -71,7 +71,6 @@ TRowWalk::TRowWalk(const TGridGeometry& g, int c)
       step_(g.BytesPerRow() % g.FileSize()),
       period_(int64_t(g.LabelEvery()) * g.BytesPerRow()),
       stride_(g.BytesPerRow()),
-      every_(g.LabelEvery()),
       ascend_(g.Ascend()) {
     phase_ = address_ % period_;
 }

@@ -53,7 +53,7 @@ public:
     // Starts at screen row 0 of column c. Expects a loaded file.
     TRowWalk(const TGridGeometry& g, int c);
     int32_t Address() const { return int32_t(address_); }
-    bool Labelled() const { return every_ == 1 || phase_ < stride_; }
+    bool Labelled() const { return phase_ < stride_; }
     // Moves to the next screen row.
     void Next() {
         if (ascend_) {
@@ -75,9 +75,9 @@ private:
     }
 
     int64_t address_, fileSize_, step_;
-    int64_t period_;     // every_ * stride_
-    int64_t phase_ = 0;  // the address reduced modulo period_
-    int stride_, every_;
+    int64_t period_;     // the rows from one label to the next, in bytes
+    int64_t phase_ = 0;  // the address reduced modulo period_: a label's row when below the stride
+    int stride_;
     bool ascend_;
 };
 

@@ -7,19 +7,6 @@
 
 namespace tessarin {
 
-// One screen row of touching cells: each shown column's byte from its table, side by
-// side, each column's walk moved on to the next row. PerByte 0: the table's own size.
-template <int PerByte>
-void TForm1::LayBytes(std::vector<TRowWalk>& walks, const TBytePixels* const* tables, const uint8_t* bytes,
-                      uint32_t* out) const {
-    for (size_t p = 0; p < walks.size(); ++p) {
-        const TBytePixels& table = *tables[p];
-        const int n = PerByte ? PerByte : table.PerByte();
-        std::memcpy(out + p * size_t(n), table.Of(bytes[walks[p].Address()]), size_t(n) * sizeof(uint32_t));
-        walks[p].Next();
-    }
-}
-
 namespace {
 
 // One column's touching cells down `rows` rows, `step` pixels apart in the image: the
@@ -54,41 +41,30 @@ void TForm1::FormPaint() {
     }
     TRowWalk labels(g, s.CurrentColumn);
 
-    // Without lines the cells of a row touch: lay each byte's cells down from a table.
-    const bool touching = g.LineWidth() == 0;
-    const TBytePixels* tables[kMaxColumns] = {};
+    // Without lines the cells of a row touch: each byte's cells come from a table. Rows
+    // wholly on the image are laid column by column straight into it; the rest, if any,
+    // are filled cell by cell below, like lined rows.
     const TRect firstCell = g.CellRect(0, 0);
-    const int cellWidth = firstCell.Right - firstCell.Left;
-    if (touching) {
-        // Columns in the same bit order share a table, which then stays in the cache.
-        for (size_t p = 0; p < size_t(width); ++p) {
-            size_t same = 0;
-            while (masks[same] != masks[p]) ++same;
-            bytePixels_[p].Prepare(masks[p], cellWidth, setRgb, clearRgb);
-            tables[p] = &bytePixels_[same];
-        }
-        rowPixels_.resize(size_t(8 * width * cellWidth));
-    }
-    QRgb colours[8 * kMaxColumns];
-
-    // Rows whose touching cells lie wholly on the image are laid column by column,
-    // straight into it; the rest, if any, row by row below.
     int laid = 0;
-    if (touching) {
-        const int count = int(rowPixels_.size());
+    if (g.LineWidth() == 0) {
+        const int cellWidth = firstCell.Right - firstCell.Left;
+        const int count = 8 * width * cellWidth;
         const int rows = std::min(g.PaintedRows(), canvas.Height() / g.RowPitch());
         QRgb* const first = rows > 0 ? canvas.Run(firstCell.Left, firstCell.Top, count) : nullptr;
         if (first && canvas.Run(firstCell.Left, g.CellRect(0, rows - 1).Top, count)) {
             const size_t step = size_t(g.RowPitch()) * size_t(canvas.PixelStride());
-            for (int p = 0; p < width; ++p) {
-                auto& walk = walks[size_t(p)];
-                const TBytePixels& table = *tables[p];
-                uint32_t* const out = first + p * table.PerByte();
+            for (size_t p = 0; p < size_t(width); ++p) {
+                // Columns in the same bit order share a table, which then stays in the cache.
+                size_t same = 0;
+                while (masks[same] != masks[p]) ++same;
+                TBytePixels& table = bytePixels_[same];
+                if (same == p) table.Prepare(masks[p], cellWidth, setRgb, clearRgb);
+                uint32_t* const out = first + p * size_t(table.PerByte());
                 switch (table.PerByte()) {  // copies of a known size compile to a few stores
-                case 8: LayColumn<8>(walk, table, bytes, out, step, rows); break;
-                case 16: LayColumn<16>(walk, table, bytes, out, step, rows); break;
-                case 24: LayColumn<24>(walk, table, bytes, out, step, rows); break;
-                default: LayColumn<0>(walk, table, bytes, out, step, rows); break;
+                case 8: LayColumn<8>(walks[p], table, bytes, out, step, rows); break;
+                case 16: LayColumn<16>(walks[p], table, bytes, out, step, rows); break;
+                case 24: LayColumn<24>(walks[p], table, bytes, out, step, rows); break;
+                default: LayColumn<0>(walks[p], table, bytes, out, step, rows); break;
                 }
             }
             if (firstCell.Bottom - firstCell.Top > 1)
@@ -100,6 +76,7 @@ void TForm1::FormPaint() {
         }
     }
 
+    QRgb colours[8 * kMaxColumns];
     const QRgb labelRgb = canvas.Rgb(TColor::clInfoBk);
     canvas.SetFont(WindowFont(), TColor::clWindowText);
     int labelledTo = 0;  // rows above this one lie under a label drawn already
@@ -114,21 +91,6 @@ void TForm1::FormPaint() {
         }
         if (r < laid) continue;
         const TRect cells = g.CellRect(0, r);
-        if (touching) {
-            // Straight into the image where the row lies wholly on it.
-            const int count = int(rowPixels_.size());
-            QRgb* const direct = canvas.Run(cells.Left, cells.Top, count);
-            uint32_t* const out = direct ? direct : rowPixels_.data();
-            switch (8 * cellWidth) {  // copies of a known size compile to a few stores
-            case 8: LayBytes<8>(walks, tables, bytes, out); break;
-            case 16: LayBytes<16>(walks, tables, bytes, out); break;
-            case 24: LayBytes<24>(walks, tables, bytes, out); break;
-            default: LayBytes<0>(walks, tables, bytes, out); break;
-            }
-            if (!direct) canvas.PutRow(cells.Left, cells.Top, cells.Bottom, out, count);
-            else if (cells.Bottom - cells.Top > 1) canvas.CopyRowDown(cells.Left, cells.Top, count, cells.Bottom);
-            continue;
-        }
         for (int p = 0; p < width; ++p) {
             const uint8_t byte = bytes[walks[size_t(p)].Address()];
             walks[size_t(p)].Next();
