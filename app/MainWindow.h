@@ -11,7 +11,7 @@
 #include "platform/FileRoutines.h"
 #include "platform/Form.h"
 #include "platform/SysCalls.h"
-#include "view/BytePixels.h"
+#include "view/TouchingRows.h"
 #include "view/GridGeometry.h"
 #include "view/ViewerState.h"
 
@@ -195,8 +195,8 @@ private:
     bool pointerInside_ = false;
     int pointerX_ = 0, pointerY_ = 0;
     TRadioGroup copyFormatGroup_;
-    // Zoomed out, each shown column's cells of every byte value, kept across paints.
-    std::array<TBytePixels, kMaxColumns> bytePixels_;
+    // Zoomed out, the grid's rows laid whole, with what they keep across paints.
+    TTouchingRows touchingRows_;
 };
 
 // The open dialog's filters, the first one selected.

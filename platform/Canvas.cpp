@@ -150,7 +150,7 @@ const QImage& TCanvas::Glyph(TGlyphSet& set, QChar ch) {
 }
 
 size_t TCanvas::TTextBlockHash::operator()(const TTextBlockKey& k) const {
-    // Word by word: a zoomed-out paint looks up a couple of hundred labels.
+    // Word by word: a paint looks up a label per row.
     uint64_t words[2];
     std::memcpy(words, k.Text.data(), sizeof words);
     const auto mix = [](uint64_t h, uint64_t v) {
@@ -190,6 +190,13 @@ void TCanvas::PutText(TGlyphSet& set, const std::string& text, int x, int y, QRg
         PutImage(g, x, y, to, toStride, clip);
         x += g.width();
     }
+}
+
+void TCanvas::DrawTextBlock(QRgb* out, int stride, int width, int height, int x, int y, const std::string& text) {
+    if (pending_) Flush();
+    if (width <= 0 || height <= 0) return;
+    for (int row = 0; row < height; ++row) std::fill_n(out + size_t(row) * size_t(stride), width, brush_);
+    PutText(Glyphs(), text, x, y, out, stride, {0, 0, width, height});
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {

@@ -70,6 +70,10 @@ public:
     // Fills the rectangle with the brush colour, then writes text with its top-left
     // at (x, y) in the font's colour, clipped to the rectangle.
     void TextRect(const TRect& r, int x, int y, const std::string& text);
+    // What TextRect draws in a width x height rectangle with the text at (x, y) of it,
+    // drawn into `out` (rows `stride` pixels apart) instead of the image: for a painter
+    // that keeps labels of its own.
+    void DrawTextBlock(QRgb* out, int stride, int width, int height, int x, int y, const std::string& text);
 
 private:
     // Characters drawn in one font and font colour on one brush colour, each drawn
@@ -91,7 +95,7 @@ private:
         std::array<QImage, 128> Ascii;  // labels are ASCII: found without hashing
         QHash<QChar, QImage> Others;
         // Whole short texts as drawn in their rectangles: a label keeps its text while
-        // it scrolls, so zoomed out most labels of a frame are one block copy.
+        // it scrolls, so most labels of a frame are one block copy.
         std::unordered_map<TTextBlockKey, QImage, TTextBlockHash> Blocks;
     };
 

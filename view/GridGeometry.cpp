@@ -65,8 +65,8 @@ TCellBit TGridGeometry::BitAt(int k, int row) const {
     return {Address(c, row), Mask(c, k % 8)};
 }
 
-TRowWalk::TRowWalk(const TGridGeometry& g, int c)
-    : address_(g.Address(c, 0)),
+TRowWalk::TRowWalk(const TGridGeometry& g, int c, int row)
+    : address_(g.Address(c, row)),
       fileSize_(g.FileSize()),
       step_(g.BytesPerRow() % g.FileSize()),
       period_(int64_t(g.LabelEvery()) * g.BytesPerRow()),

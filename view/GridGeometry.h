@@ -50,8 +50,8 @@ class TGridGeometry;
 // zoomed out, a paint walks thousands of rows.
 class TRowWalk {
 public:
-    // Starts at screen row 0 of column c. Expects a loaded file.
-    TRowWalk(const TGridGeometry& g, int c);
+    // Starts at screen row `row` of column c. Expects a loaded file.
+    TRowWalk(const TGridGeometry& g, int c, int row);
     int32_t Address() const { return int32_t(address_); }
     bool Labelled() const { return phase_ < stride_; }
     // Moves to the next screen row.

@@ -296,7 +296,7 @@ TEST(GridGeometry, AddressesAndLabelsUnderStrideOrderMirrorAndZoom) {
 }
 
 // The walk a zoomed-out paint uses must give exactly the addresses and labelled rows
-// of the geometry, across wraps at either end of the file, in files as small as one
+// of the geometry from any row it starts on, across wraps at either end of the file, in files as small as one
 // byte, with strides larger than the file and in files near the 2 GiB limit.
 TEST(RowWalk, MatchesTheGeometryRowAfterRow) {
     struct Case {
@@ -319,10 +319,12 @@ TEST(RowWalk, MatchesTheGeometryRowAfterRow) {
                 SCOPED_TRACE("size " + std::to_string(c.fileSize) + " offset " + std::to_string(c.offset) +
                              " stride " + std::to_string(c.stride) + " pitch " + std::to_string(pitch) +
                              (ascend ? " ascend" : " descend"));
-                TRowWalk walk(g, 0);
-                for (int row = 0; row < 600; ++row, walk.Next()) {
-                    ASSERT_EQ(walk.Address(), g.Address(0, row)) << row;
-                    ASSERT_EQ(walk.Labelled(), g.RowLabelled(0, row)) << row;
+                for (const int start : {0, 1, 37}) {  // a walk may start below the top row
+                    TRowWalk walk(g, 0, start);
+                    for (int row = start; row < 600; ++row, walk.Next()) {
+                        ASSERT_EQ(walk.Address(), g.Address(0, row)) << row;
+                        ASSERT_EQ(walk.Labelled(), g.RowLabelled(0, row)) << row;
+                    }
                 }
             }
         }

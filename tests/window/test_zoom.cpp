@@ -99,5 +99,93 @@ TEST_F(Zoom, PaintingEditsTheBitUnderThePointerAtSmallLevels) {
     }
 }
 
+class ZoomedOutLabels : public WindowFixture {
+protected:
+    // A label spans the rows down to the next one and shows the framed column's address
+    // of its row; a row with no label in the rows above it is blank. Returns how many
+    // labels came nearer the one before than their spacing (round the file's end).
+    int ExpectLabels(TForm1& f, const std::vector<uint8_t>& bytes) {
+        const GridOracle o = OracleOf(f);
+        SCOPED_TRACE("row pitch " + std::to_string(o.rowHeight));
+        EXPECT_EQ(o.Line(), 0);
+        EXPECT_TRUE(CanvasShowsGrid(f, bytes));
+        const int every = o.LabelEvery(), pitch = o.rowHeight, height = f.ClientHeight();
+        const int framed = o.FramedPosition(f.State.CurrentColumn);
+        const QImage image = f.Canvas().Image().copy();
+        const QRgb blank = f.Canvas().Rgb(TColor::clInfoBk);
+        int labels = 0, closer = 0, last = -1000;
+        for (int r = 0; r * pitch < height; ++r) {
+            // The label over this row: the nearest labelled row at most `every` - 1 above.
+            int from = r;
+            while (from > r - every && from >= 0 && !o.Labelled(framed, from)) --from;
+            const bool labelled = from > r - every && from >= 0;
+            TCanvas label(f.palette());
+            if (labelled) {
+                label.SetSize(o.offsetWidth, every * pitch, TColor::clBtnFace);
+                label.SetFont(f.WindowFont(), TColor::clWindowText);
+                label.SetBrushColor(TColor::clInfoBk);
+                label.TextRect({0, 0, o.offsetWidth, every * pitch}, 1, -1,
+                               FormatOffset("%4.4x", o.Address(framed, from)));
+                if (from == r) {
+                    ++labels;
+                    closer += r - last < every;
+                    last = r;
+                }
+            }
+            for (int y = r * pitch; y < std::min((r + 1) * pitch, height); ++y)
+                for (int x = 0; x < o.offsetWidth; ++x) {
+                    const QRgb want = labelled ? label.Image().pixel(x, y - from * pitch) : blank;
+                    if (image.pixel(x, y) != want) {
+                        ADD_FAILURE() << "row " << r << " pixel " << x << "," << y;
+                        return closer;
+                    }
+                }
+        }
+        EXPECT_GT(labels, 2);
+        return closer;
+    }
+};
+
+// Zoomed out to rows of 3, 2 and 1 pixels and back in to 2, the labels at each level.
+// In a small file the columns wrap round its end within a screen, so labels come closer
+// than their spacing and a later one covers the rest of an earlier one; the last row is
+// only partly on the image.
+TEST_F(ZoomedOutLabels, ShowTheirAddressesAtEveryLevelAndAcrossWraps) {
+    struct Case {
+        bool descend;
+        const char* stride;
+        size_t size;  // 97 bytes wrap several times a screen
+    };
+    const Case cases[] = {{false, "1", 97},  {true, "3", 97},   {false, "3", 97},
+                          {true, "1", 97},   {true, "1", 2000}, {false, "2", 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.descend ? "descend" : "ascend") + " stride " + c.stride + " size " +
+                     std::to_string(c.size));
+        const auto bytes = Pattern(c.size, 5);
+        form.reset();
+        auto& f = StartWith(bytes);
+        SetClientHeight(301);
+        SetByteWidth(3);
+        dialogs.InputAnswers.push_back(c.stride);
+        PressKey(Qt::Key_R, Qt::ControlModifier);
+        if (c.descend) PressKey(Qt::Key_D, Qt::ControlModifier);
+        PressKey(Qt::Key_M, Qt::ControlModifier);
+        PressKey(Qt::Key_Tab);
+        for (int i = 0; i < 4; ++i) PressKey(Qt::Key_Down);
+        if (c.size > 200) PressKey(Qt::Key_Home);  // a column that stays inside the file
+        for (int i = 0; i < 4; ++i) PressKey(Qt::Key_Minus, Qt::ControlModifier);
+        int closer = ExpectLabels(f, bytes);
+        for (const Qt::Key key : {Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Equal}) {
+            PressKey(key, Qt::ControlModifier);
+            closer += ExpectLabels(f, bytes);
+        }
+        PressKey(Qt::Key_Down);  // one row on: each label one row up
+        closer += ExpectLabels(f, bytes);
+        if (c.size < 200) {
+            EXPECT_GT(closer, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessarin::test
