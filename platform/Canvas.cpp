@@ -222,9 +222,8 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
         }
         blockPixels_ += int64_t(width) * height;
         QImage block(width, height, QImage::Format_RGB32);
-        block.fill(brush_);
-        auto* pixels = reinterpret_cast<QRgb*>(block.bits());
-        PutText(set, text, key.X, key.Y, pixels, int(block.bytesPerLine() / sizeof(QRgb)), {0, 0, width, height});
+        DrawTextBlock(reinterpret_cast<QRgb*>(block.bits()), int(block.bytesPerLine() / sizeof(QRgb)), width, height,
+                      key.X, key.Y, text);
         it = set.Blocks.emplace(key, std::move(block)).first;
     }
     PutImage(it->second, rect.Left, rect.Top, Pixels(0, 0), Stride(), clip);

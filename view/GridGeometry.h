@@ -13,6 +13,7 @@
 // RowPitch() - 1 pixels of label and cells. Horizontally the label column is followed
 // by a line, then each cell and the line after it take CellPitch() pixels. Zoomed out
 // below kMinLinedRowPitch the lines go (LineWidth() 0) and the cells touch.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -161,6 +162,12 @@ public:
     // The address column c (0..5) shows on screen row `row` (any row), reduced into
     // the file. Expects a loaded file (FileSize > 0).
     int32_t Address(int c, int64_t row) const;
+    // Whether a column whose row 0 shows the byte at `top` reaches its row `rows` - 1
+    // without wrapping round either end of the file: row r then shows top +- r x stride.
+    bool StaysInFile(int32_t top, int rows) const {
+        const int64_t span = int64_t(rows - 1) * rowStride_;
+        return Ascend() ? top + span < fileSize_ : top - span >= 0;
+    }
     // The bit screen cell k shows on screen row `row`. Expects 0 <= k < 8 * ByteWidth()
     // and a loaded file.
     TCellBit BitAt(int k, int row) const;
@@ -171,5 +178,36 @@ private:
     std::array<int32_t, kMaxColumns> offsets_;
     TViewOptions options_;
 };
+
+// The labels of column c's painted rows from the top down: label(r, address) for each
+// labelled row, blank(r) for each row that no label above it covers. Where labels come
+// closer than LabelEvery() rows (round the file's end), a later one covers what is left
+// of the one before, as a later label is drawn over an earlier one. Expects a loaded file.
+template <class OnLabel, class OnBlank>
+void ForEachLabel(const TGridGeometry& g, int c, OnLabel label, OnBlank blank) {
+    const int every = g.LabelEvery(), painted = g.PaintedRows();
+    const int32_t top = g.Address(c, 0);
+    const int64_t stride = g.BytesPerRow();
+    if (g.StaysInFile(top, painted)) {
+        // Row by row the address moves a whole stride, so every `every`-th row from the
+        // first is labelled, and the rows above the first are not covered.
+        const int64_t first = top / stride % every;
+        const int firstLabelled = int(g.Ascend() ? (every - first) % every : first);
+        for (int r = 0; r < std::min(firstLabelled, painted); ++r) blank(r);
+        for (int r = firstLabelled; r < painted; r += every)
+            label(r, int32_t(g.Ascend() ? top + r * stride : top - r * stride));
+        return;
+    }
+    TRowWalk walk(g, c, 0);
+    int labelledTo = 0;  // rows above this one lie under a label
+    for (int r = 0; r < painted; ++r, walk.Next()) {
+        if (walk.Labelled()) {
+            label(r, walk.Address());
+            labelledTo = r + every;
+        } else if (r >= labelledTo) {
+            blank(r);
+        }
+    }
+}
 
 }  // namespace tessarin

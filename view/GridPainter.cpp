@@ -45,17 +45,12 @@ void TForm1::FormPaint() {
     if (laid == 0) {
         canvas.SetFont(WindowFont(), TColor::clWindowText);
         canvas.SetBrushRgb(labelRgb);
-        TRowWalk labels(g, s.CurrentColumn, 0);
-        int labelledTo = 0;  // rows above this one lie under a label drawn already
-        for (int r = 0; r < g.PaintedRows(); ++r, labels.Next()) {
-            if (labels.Labelled()) {
-                canvas.TextRect(g.LabelSpanRect(r), g.LabelTextX(), g.LabelTextY(r),
-                                FormatOffset(s.OffsetFormat, labels.Address()));
-                labelledTo = r + g.LabelEvery();
-            } else if (r >= labelledTo) {
-                canvas.FillRect(g.LabelRect(r));
-            }
-        }
+        ForEachLabel(
+            g, s.CurrentColumn,
+            [&](int r, int32_t address) {
+                canvas.TextRect(g.LabelSpanRect(r), g.LabelTextX(), g.LabelTextY(r), FormatOffset(s.OffsetFormat, address));
+            },
+            [&](int r) { canvas.FillRect(g.LabelRect(r)); });
     }
     FrameCurrentColumn(TColor::clRed);
 }

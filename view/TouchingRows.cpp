@@ -17,9 +17,10 @@ namespace {
 #define TESSARIN_WIDE_COPIES
 #endif
 
-// One display position's bytes down the rows, and the pixels of each byte value.
+// One display position's bytes down the rows (row r's at Bytes[r x Step]), and the
+// pixels of each byte value.
 struct TColumnRun {
-    const uint8_t* Byte = nullptr;
+    const uint8_t* Bytes = nullptr;
     ptrdiff_t Step = 0;
     const uint32_t* Pixels = nullptr;
 };
@@ -36,11 +37,11 @@ inline void CopyPixels(QRgb* to, const QRgb* from, size_t count) {
 // from one pixel row to the next): each pixel row's label, then the cells of its grid
 // row, which the grid row's lower pixel rows copy.
 template <int PerByte>
-TESSARIN_WIDE_COPIES void LayRows(std::array<TColumnRun, kMaxColumns> runs, int width, size_t perByte,
+TESSARIN_WIDE_COPIES void LayRows(const std::array<TColumnRun, kMaxColumns>& runs, int width, size_t perByte,
                                   const QRgb* const* labelRows, size_t labelWidth, uint32_t* image, size_t stride,
                                   int pitch, int rows) {
     const size_t n = PerByte ? size_t(PerByte) : perByte;
-    for (int r = 0; r < rows; ++r) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
         uint32_t* const top = image + size_t(r) * size_t(pitch) * stride;
         uint32_t* out = top;
         for (int i = 0; i < pitch; ++i, out += stride, ++labelRows)
@@ -52,20 +53,12 @@ TESSARIN_WIDE_COPIES void LayRows(std::array<TColumnRun, kMaxColumns> runs, int 
             }
         uint32_t* const cells = top + labelWidth;
         for (int p = 0; p < width; ++p) {
-            TColumnRun& run = runs[size_t(p)];
-            std::memcpy(cells + size_t(p) * n, run.Pixels + size_t(*run.Byte) * n, n * sizeof(uint32_t));
-            run.Byte += run.Step;
+            const TColumnRun& run = runs[size_t(p)];
+            std::memcpy(cells + size_t(p) * n, run.Pixels + size_t(run.Bytes[r * run.Step]) * n, n * sizeof(uint32_t));
         }
         for (int i = 1; i < pitch; ++i)
             std::memcpy(cells + size_t(i) * stride, cells, size_t(width) * n * sizeof(uint32_t));
     }
-}
-
-// Whether a column whose row 0 shows the byte at `top` stays inside the file down its
-// first `rows` rows, without wrapping round either end.
-bool StaysInFile(const TGridGeometry& g, int32_t top, int rows) {
-    const int64_t span = int64_t(rows - 1) * g.BytesPerRow();
-    return g.Ascend() ? top + span < g.FileSize() : top - span >= 0;
 }
 
 }  // namespace
@@ -114,9 +107,7 @@ int TTouchingRows::Paint(TCanvas& canvas, const TGridGeometry& g, const uint8_t*
     QRgb* const image = canvas.Run(0, 0, rowWidth);
     if (!image || !canvas.Run(0, (rows - 1) * pitch, rowWidth)) return 0;
 
-    // Each pixel row's label: a row of the label above it or the blank label. A label
-    // covers the rows down to the next label; where labels come closer (round the
-    // file's end) the later one is on top.
+    // Each pixel row's label: a row of the label above it or the blank label.
     const int height = canvas.Height(), every = g.LabelEvery(), painted = g.PaintedRows();
     const TRect firstSpan = g.LabelSpanRect(0);
     const int spanHeight = firstSpan.Bottom - firstSpan.Top;
@@ -127,43 +118,25 @@ int TTouchingRows::Paint(TCanvas& canvas, const TGridGeometry& g, const uint8_t*
                     painted / every + 2);
     labelRows_.assign(size_t(height), nullptr);
     blankLabel_.assign(size_t(labelWidth), colours.Label);
-    int labelledTo = 0;  // rows above this one lie under a label
-    const auto label = [&](int r, int32_t address) {
-        const QRgb* const block = labels_.Find(canvas, address);
-        const TRect span = g.LabelSpanRect(r);
-        for (int y = std::max(span.Top, 0); y < std::min(span.Bottom, height); ++y)
-            labelRows_[size_t(y)] = block + size_t(y - span.Top) * size_t(labelWidth);
-        labelledTo = r + every;
-    };
-    const auto unlabelled = [&](int r) {
-        const TRect rect = g.LabelRect(r);
-        for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, height); ++y)
-            labelRows_[size_t(y)] = blankLabel_.data();
-    };
-    const int32_t rowBytes = g.BytesPerRow();
-    const int32_t labelTop = g.Address(labelColumn, 0);
-    if (StaysInFile(g, labelTop, painted)) {
-        // Row r's address is labelTop +- r x rowBytes, so every `every`-th row from the
-        // first is labelled, and the rows above the first are not.
-        const int64_t first = labelTop / rowBytes % every;
-        const int firstLabelled = int(g.Ascend() ? (every - first) % every : first);
-        for (int r = 0; r < std::min(firstLabelled, painted); ++r) unlabelled(r);
-        for (int r = firstLabelled; r < painted; r += every)
-            label(r, int32_t(labelTop + (g.Ascend() ? 1 : -1) * int64_t(r) * rowBytes));
-    } else {
-        TRowWalk walk(g, labelColumn, 0);
-        for (int r = 0; r < painted; ++r, walk.Next()) {
-            if (walk.Labelled())
-                label(r, walk.Address());
-            else if (r >= labelledTo)
-                unlabelled(r);
-        }
-    }
+    ForEachLabel(
+        g, labelColumn,
+        [&](int r, int32_t address) {
+            const QRgb* const block = labels_.Find(canvas, address);
+            const TRect span = g.LabelSpanRect(r);
+            for (int y = std::max(span.Top, 0); y < std::min(span.Bottom, height); ++y)
+                labelRows_[size_t(y)] = block + size_t(y - span.Top) * size_t(labelWidth);
+        },
+        [&](int r) {
+            const TRect rect = g.LabelRect(r);
+            for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, height); ++y)
+                labelRows_[size_t(y)] = blankLabel_.data();
+        });
 
     // Each display position's bytes: read where they lie in the file when the column
     // stays inside it, gathered first when it wraps round the file's end.
     std::array<TColumnRun, kMaxColumns> runs{};
     gathered_.resize(size_t(rows) * size_t(width));
+    const int32_t rowBytes = g.BytesPerRow();
     std::array<std::array<uint8_t, 8>, kMaxColumns> masks{};
     for (size_t p = 0; p < size_t(width); ++p) {
         const int c = g.ColumnAt(int(p));
@@ -174,14 +147,14 @@ int TTouchingRows::Paint(TCanvas& canvas, const TGridGeometry& g, const uint8_t*
         if (same == p) tables_[p].Prepare(masks[p], cellWidth, colours.Set, colours.Clear);
         runs[p].Pixels = tables_[same].Of(0);
         const int32_t top = g.Address(c, 0);
-        if (StaysInFile(g, top, rows)) {
-            runs[p].Byte = bytes + top;
+        if (g.StaysInFile(top, rows)) {
+            runs[p].Bytes = bytes + top;
             runs[p].Step = g.Ascend() ? rowBytes : -rowBytes;
         } else {
             uint8_t* const gathered = gathered_.data() + p * size_t(rows);
             TRowWalk walk(g, c, 0);
             for (int r = 0; r < rows; ++r, walk.Next()) gathered[r] = bytes[walk.Address()];
-            runs[p].Byte = gathered;
+            runs[p].Bytes = gathered;
             runs[p].Step = 1;
         }
     }

@@ -1,5 +1,7 @@
 // Zoom: the levels the keys step through, the whole picture and layout at each, and
 // painting with cells of a pixel or two.
+#include <map>
+
 #include "support/TestSupport.h"
 
 namespace tessarin::test {
@@ -101,6 +103,21 @@ TEST_F(Zoom, PaintingEditsTheBitUnderThePointerAtSmallLevels) {
 
 class ZoomedOutLabels : public WindowFixture {
 protected:
+    // A label as TextRect draws it in a rectangle `height` pixels high, kept per address.
+    const QImage& Drawn(TForm1& f, int height, int64_t address) {
+        auto [it, added] = drawn_.try_emplace({height, address});
+        if (added) {
+            TCanvas label(f.palette());
+            label.SetSize(f.State.OffsetWidth, height, TColor::clBtnFace);
+            label.SetFont(f.WindowFont(), TColor::clWindowText);
+            label.SetBrushColor(TColor::clInfoBk);
+            label.TextRect({0, 0, f.State.OffsetWidth, height}, 1, -1, FormatOffset("%4.4x", address));
+            it->second = label.Image().copy();
+        }
+        return it->second;
+    }
+    std::map<std::pair<int, int64_t>, QImage> drawn_;
+
     // A label spans the rows down to the next one and shows the framed column's address
     // of its row; a row with no label in the rows above it is blank. Returns how many
     // labels came nearer the one before than their spacing (round the file's end).
@@ -119,22 +136,15 @@ protected:
             int from = r;
             while (from > r - every && from >= 0 && !o.Labelled(framed, from)) --from;
             const bool labelled = from > r - every && from >= 0;
-            TCanvas label(f.palette());
-            if (labelled) {
-                label.SetSize(o.offsetWidth, every * pitch, TColor::clBtnFace);
-                label.SetFont(f.WindowFont(), TColor::clWindowText);
-                label.SetBrushColor(TColor::clInfoBk);
-                label.TextRect({0, 0, o.offsetWidth, every * pitch}, 1, -1,
-                               FormatOffset("%4.4x", o.Address(framed, from)));
-                if (from == r) {
-                    ++labels;
-                    closer += r - last < every;
-                    last = r;
-                }
+            if (labelled && from == r) {
+                ++labels;
+                closer += r - last < every;
+                last = r;
             }
+            const QImage& label = labelled ? Drawn(f, every * pitch, o.Address(framed, from)) : QImage();
             for (int y = r * pitch; y < std::min((r + 1) * pitch, height); ++y)
                 for (int x = 0; x < o.offsetWidth; ++x) {
-                    const QRgb want = labelled ? label.Image().pixel(x, y - from * pitch) : blank;
+                    const QRgb want = labelled ? label.pixel(x, y - from * pitch) : blank;
                     if (image.pixel(x, y) != want) {
                         ADD_FAILURE() << "row " << r << " pixel " << x << "," << y;
                         return closer;
@@ -154,15 +164,20 @@ TEST_F(ZoomedOutLabels, ShowTheirAddressesAtEveryLevelAndAcrossWraps) {
     struct Case {
         bool descend;
         const char* stride;
-        size_t size;  // 97 bytes wrap several times a screen
+        size_t size;
+        bool wraps;  // whether the framed column wraps round the file's end within a screen
     };
-    const Case cases[] = {{false, "1", 97},  {true, "3", 97},   {false, "3", 97},
-                          {true, "1", 97},   {true, "1", 2000}, {false, "2", 2000}};
+    const Case cases[] = {{false, "1", 97, true},    {true, "3", 97, true},     {false, "3", 97, true},
+                          {true, "1", 97, true},     {true, "1", 2000, false},  {true, "3", 2000, false},
+                          {false, "2", 2000, false},
+                          // a label on every other row, more kinds of them than a screen's worth
+                          {false, "201", 400, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.descend ? "descend" : "ascend") + " stride " + c.stride + " size " +
                      std::to_string(c.size));
         const auto bytes = Pattern(c.size, 5);
         form.reset();
+        drawn_.clear();
         auto& f = StartWith(bytes);
         SetClientHeight(301);
         SetByteWidth(3);
@@ -172,7 +187,7 @@ TEST_F(ZoomedOutLabels, ShowTheirAddressesAtEveryLevelAndAcrossWraps) {
         PressKey(Qt::Key_M, Qt::ControlModifier);
         PressKey(Qt::Key_Tab);
         for (int i = 0; i < 4; ++i) PressKey(Qt::Key_Down);
-        if (c.size > 200) PressKey(Qt::Key_Home);  // a column that stays inside the file
+        if (!c.wraps) PressKey(Qt::Key_Home);  // a framed column that stays inside the file
         for (int i = 0; i < 4; ++i) PressKey(Qt::Key_Minus, Qt::ControlModifier);
         int closer = ExpectLabels(f, bytes);
         for (const Qt::Key key : {Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Equal}) {
@@ -181,7 +196,7 @@ TEST_F(ZoomedOutLabels, ShowTheirAddressesAtEveryLevelAndAcrossWraps) {
         }
         PressKey(Qt::Key_Down);  // one row on: each label one row up
         closer += ExpectLabels(f, bytes);
-        if (c.size < 200) {
+        if (c.wraps) {
             EXPECT_GT(closer, 0);
         }
     }
