@@ -295,20 +295,19 @@ TEST(GridGeometry, AddressesAndLabelsUnderStrideOrderMirrorAndZoom) {
     }
 }
 
-// The walk a zoomed-out paint uses must give exactly the addresses and labelled rows
-// of the geometry from any row it starts on, across wraps at either end of the file, in files as small as one
-// byte, with strides larger than the file and in files near the 2 GiB limit.
-TEST(RowWalk, MatchesTheGeometryRowAfterRow) {
-    struct Case {
-        int32_t fileSize;
-        int32_t offset;
-        int stride;
-    };
-    const Case cases[] = {{1, 0, 1},       {7, 3, 1},          {7, 6, 3},          {777, 12, 4},
-                          {777, 700, 100}, {100, 99, 65536},   {65539, 65000, 65536},
-                          {0x7FFFFFFF, 0x7FFFFF00, 65536},     {0x7FFFFFFF, 5, 1}};
-    for (const Case& c : cases) {
-        for (const int pitch : {1, 3, 4, 12}) {
+// One column of a file with a row stride, in a client area 1,000 pixels high.
+struct ColumnCase {
+    int32_t fileSize;
+    int32_t offset;
+    int stride;
+};
+
+// Calls check(g, c, ascend) on the geometry of each case at each row pitch, ascending
+// and descending.
+template <class Check>
+void ForEachColumnGeometry(std::initializer_list<ColumnCase> cases, std::initializer_list<int> pitches, Check check) {
+    for (const ColumnCase& c : cases) {
+        for (const int pitch : pitches) {
             for (const bool ascend : {true, false}) {
                 TViewerState s = StateOf(30, pitch, 1);
                 s.RowHeight = pitch;
@@ -319,82 +318,94 @@ TEST(RowWalk, MatchesTheGeometryRowAfterRow) {
                 SCOPED_TRACE("size " + std::to_string(c.fileSize) + " offset " + std::to_string(c.offset) +
                              " stride " + std::to_string(c.stride) + " pitch " + std::to_string(pitch) +
                              (ascend ? " ascend" : " descend"));
-                for (const int start : {0, 1, 37}) {  // a walk may start below the top row
-                    TRowWalk walk(g, 0, start);
-                    for (int row = start; row < 600; ++row, walk.Next()) {
-                        ASSERT_EQ(walk.Address(), g.Address(0, row)) << row;
-                        ASSERT_EQ(walk.Labelled(), g.RowLabelled(0, row)) << row;
-                    }
-                }
+                check(g, c, ascend);
             }
         }
     }
 }
 
-// The labels a paint draws: exactly the rows the geometry labels, with their addresses,
-// and blank exactly the rows with no labelled row among the LabelEvery() - 1 above them.
-// Columns that stay inside the file (each row a whole stride on) take a shortcut: the
-// table has them ending exactly on the file's last byte and one byte short of it, in
-// either direction, with strides.
-TEST(ForEachLabel, GivesTheGeometrysLabelsAndBlanksTheUncoveredRows) {
-    struct Case {
-        int32_t fileSize;
-        int32_t offset;
-        int stride;
-    };
-    // 1,000 pixels at pitch 1 paint 1,001 rows: 10 + 1,000 x 3 is the last byte of 3,011.
-    const Case cases[] = {{3011, 10, 3},   {3010, 10, 3},      {100000, 50000, 3},   {100000, 99999, 7},
-                          {7, 3, 1},       {777, 12, 4},       {777, 700, 100},      {100, 99, 65536},
-                          {0x7FFFFFFF, 5, 1}, {0x7FFFFFFF, 0x7FFFFF00, 65536}, {1, 0, 1}};
-    for (const Case& c : cases) {
-        for (const int pitch : {1, 2, 3, 12}) {
-            for (const bool ascend : {true, false}) {
-                TViewerState s = StateOf(30, pitch, 1);
-                s.RowHeight = pitch;
-                s.FileSize = c.fileSize;
-                s.RowStride = c.stride;
-                s.ColumnOffsets[0] = c.offset;
-                const TGridGeometry g(s, TViewOptions{ascend, false, false, false}, 1000);
-                SCOPED_TRACE("size " + std::to_string(c.fileSize) + " offset " + std::to_string(c.offset) +
-                             " stride " + std::to_string(c.stride) + " pitch " + std::to_string(pitch) +
-                             (ascend ? " ascend" : " descend"));
-                // A column stays inside the file while each row is a whole stride on.
-                const int32_t top = g.Address(0, 0);
-                bool straight = true;
-                for (int rows = 1; rows <= g.PaintedRows(); ++rows) {
-                    const int64_t r = rows - 1;
-                    straight = straight && g.Address(0, r) == top + (ascend ? r : -r) * c.stride;
-                    ASSERT_EQ(g.StaysInFile(top, rows), straight) << rows;
-                }
-                std::vector<int32_t> labelled(size_t(g.PaintedRows()), -1);
-                std::vector<bool> blank(size_t(g.PaintedRows()), false);
-                int last = -1;  // rows come from the top down, each once
-                ForEachLabel(
-                    g, 0,
-                    [&](int r, int32_t address) {
-                        ASSERT_GT(r, last);
-                        last = r;
-                        labelled[size_t(r)] = address;
-                    },
-                    [&](int r) {
-                        ASSERT_GT(r, last);
-                        last = r;
-                        blank[size_t(r)] = true;
-                    });
-                for (int r = 0; r < g.PaintedRows(); ++r) {
-                    const bool isLabelled = g.RowLabelled(0, r);
-                    ASSERT_EQ(labelled[size_t(r)] >= 0, isLabelled) << r;
-                    if (isLabelled) {
-                        ASSERT_EQ(labelled[size_t(r)], g.Address(0, r)) << r;
-                    }
-                    bool covered = false;
-                    for (int above = std::max(r - g.LabelEvery() + 1, 0); above <= r; ++above)
-                        covered = covered || g.RowLabelled(0, above);
-                    ASSERT_EQ(blank[size_t(r)], !covered) << r;
-                }
-            }
+// The walk a zoomed-out paint uses must give exactly the addresses and labelled rows
+// of the geometry from any row it starts on, across wraps at either end of the file, in
+// files as small as one byte, with strides larger than the file and in files near the
+// 2 GiB limit.
+void ExpectWalkMatches(const TGridGeometry& g, const ColumnCase&, bool) {
+    for (const int start : {0, 1, 37}) {  // a walk may start below the top row
+        TRowWalk walk(g, 0, start);
+        for (int row = start; row < 600; ++row, walk.Next()) {
+            ASSERT_EQ(walk.Address(), g.Address(0, row)) << row;
+            ASSERT_EQ(walk.Labelled(), g.RowLabelled(0, row)) << row;
         }
     }
+}
+
+TEST(RowWalk, MatchesTheGeometryRowAfterRow) {
+    ForEachColumnGeometry({{1, 0, 1},
+                           {7, 3, 1},
+                           {7, 6, 3},
+                           {777, 12, 4},
+                           {777, 700, 100},
+                           {100, 99, 65536},
+                           {65539, 65000, 65536},
+                           {0x7FFFFFFF, 0x7FFFFF00, 65536},
+                           {0x7FFFFFFF, 5, 1}},
+                          {1, 3, 4, 12}, ExpectWalkMatches);
+}
+
+// The labels a paint draws: exactly the rows the geometry labels, with their addresses,
+// and blank exactly the rows with no labelled row among the LabelEvery() - 1 above them.
+// Columns that stay inside the file (each row a whole stride on) take a shortcut.
+void ExpectLabelsMatch(const TGridGeometry& g, const ColumnCase& c, bool ascend) {
+    const int32_t top = g.Address(0, 0);
+    bool straight = true;
+    for (int rows = 1; rows <= g.PaintedRows(); ++rows) {
+        const int64_t r = rows - 1;
+        straight = straight && g.Address(0, r) == top + (ascend ? r : -r) * c.stride;
+        ASSERT_EQ(g.StaysInFile(top, rows), straight) << rows;
+    }
+    std::vector<int32_t> labelled(size_t(g.PaintedRows()), -1);
+    std::vector<bool> blank(size_t(g.PaintedRows()), false);
+    int last = -1;  // rows come from the top down, each once
+    ForEachLabel(
+        g, 0,
+        [&](int r, int32_t address) {
+            ASSERT_GT(r, last);
+            last = r;
+            labelled[size_t(r)] = address;
+        },
+        [&](int r) {
+            ASSERT_GT(r, last);
+            last = r;
+            blank[size_t(r)] = true;
+        });
+    for (int r = 0; r < g.PaintedRows(); ++r) {
+        const bool isLabelled = g.RowLabelled(0, r);
+        ASSERT_EQ(labelled[size_t(r)] >= 0, isLabelled) << r;
+        if (isLabelled) {
+            ASSERT_EQ(labelled[size_t(r)], g.Address(0, r)) << r;
+        }
+        bool covered = false;
+        for (int above = std::max(r - g.LabelEvery() + 1, 0); above <= r; ++above)
+            covered = covered || g.RowLabelled(0, above);
+        ASSERT_EQ(blank[size_t(r)], !covered) << r;
+    }
+}
+
+TEST(ForEachLabel, GivesTheGeometrysLabelsAndBlanksTheUncoveredRows) {
+    // 1,000 pixels at pitch 1 paint 1,001 rows: 10 + 1,000 x 3 is the last byte of 3,011,
+    // so the first two cases end exactly on the file's last byte and one byte short of
+    // it, in either direction.
+    ForEachColumnGeometry({{3011, 10, 3},
+                           {3010, 10, 3},
+                           {100000, 50000, 3},
+                           {100000, 99999, 7},
+                           {7, 3, 1},
+                           {777, 12, 4},
+                           {777, 700, 100},
+                           {100, 99, 65536},
+                           {0x7FFFFFFF, 5, 1},
+                           {0x7FFFFFFF, 0x7FFFFF00, 65536},
+                           {1, 0, 1}},
+                          {1, 2, 3, 12}, ExpectLabelsMatch);
 }
 
 }  // namespace
