@@ -85,15 +85,21 @@ class Editor:
         return box
 
 
-def undo_back_to_the_file(session, path, data):
+def stroke_undo_redo(session, path, data, loaded):
+    """Opens the file, paints a stroke, takes it back and paints it again with Ctrl+Y.
+    Returns the editor and the bytes with the stroke."""
     ed = Editor(session, path)
-    ed.expect("the file as loaded", data)
+    ed.expect(loaded, data)
     stroked = ed.stroke(data)
-
     session.key("alt+BackSpace")
     ed.expect("Alt+Backspace takes the stroke back", data)
     session.key("ctrl+y")
     ed.expect("Ctrl+Y paints it again", stroked)
+    return ed, stroked
+
+
+def undo_back_to_the_file(session, path, data):
+    ed, stroked = stroke_undo_redo(session, path, data, "the file as loaded")
     session.key("alt+BackSpace")
     ed.expect("Alt+Backspace once more", data)
     session.key("shift+alt+BackSpace")
@@ -117,13 +123,7 @@ def undo_back_to_the_file(session, path, data):
 
 
 def save_a_redone_stroke(session, path, data):
-    ed = Editor(session, path)
-    ed.expect("the file as loaded again", data)
-    stroked = ed.stroke(data)
-    session.key("alt+BackSpace")
-    ed.expect("Alt+Backspace takes the stroke back", data)
-    session.key("ctrl+y")
-    ed.expect("Ctrl+Y paints it again", stroked)
+    ed, stroked = stroke_undo_redo(session, path, data, "the file as loaded again")
     xh.check(path.read_bytes() == data, "the file changed before Ctrl+S")
     session.key("ctrl+s")
     xh.wait_until("Ctrl+S to write the redone stroke",
