@@ -1,10 +1,11 @@
 // Export picture: the grid as shown, without labels and frame, written to a PNG file.
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <filesystem>
 
 #include "app/MainWindow.h"
+#include "platform/SaveTarget.h"
 #include "view/GridPicture.h"
 
 namespace tessarin {
@@ -51,29 +52,43 @@ void TForm1::Exportpicture1Click(TMenuItem&) {
         ShowStop("The picture was not written: " + *chosen + " is the document itself.");
         return;
     }
-
-    const bool invert = Invert1->Checked();
-    const QRgb set = Canvas().Rgb(invert ? TColor::clWindow : TColor::clWindowText);
-    const QRgb clear = Canvas().Rgb(invert ? TColor::clWindowText : TColor::clWindow);
-    const uint8_t* image = State.FileBuffer.Data();
-    const QImage picture = *size == 0 ? BitPicture(g, image, rows, set, clear)
-                                      : CellPicture(g, image, rows, set, clear, Canvas().Rgb(TColor::clBtnFace));
-
-    // Written to a temporary file that replaces the target only when complete.
-    QSaveFile file(QFile::decodeName(chosen->c_str()));
-    QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-    } else {
-        QImageWriter writer(&file, "png");
-        if (!writer.write(picture)) {
-            error = writer.errorString();
-            file.cancelWriting();
-        } else if (!file.commit()) {
-            error = file.errorString();
+    const std::string failed = "The picture was not written to " + *chosen + ": ";
+    try {
+        // The name is walked once and written as a save writes: a link planted in a
+        // shared folder, or one swapped in on the way, leads nowhere else.
+        TSaveTarget target(sys_, *chosen, TFileStamp{});
+        if (target.NotAFile()) {
+            ShowStop(failed + "it is not a regular file.");
+            return;
         }
+        if (target.Exists() && DocumentStamp.SameFile(target.Existing())) {
+            ShowStop("The picture was not written: " + *chosen + " is the document itself.");
+            return;
+        }
+        if (target.OthersFileInSharedFolder()) {
+            if (!AskBeforeSaving(*chosen + " belongs to another user. Replace it?")) return;
+            target.ReplaceOthersFile();
+        }
+
+        const bool invert = Invert1->Checked();
+        const QRgb set = Canvas().Rgb(invert ? TColor::clWindow : TColor::clWindowText);
+        const QRgb clear = Canvas().Rgb(invert ? TColor::clWindowText : TColor::clWindow);
+        const uint8_t* image = State.FileBuffer.Data();
+        const QImage picture = *size == 0 ? BitPicture(g, image, rows, set, clear)
+                                          : CellPicture(g, image, rows, set, clear, Canvas().Rgb(TColor::clBtnFace));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(picture)) {
+            ShowStop(failed + writer.errorString().toStdString() + ".");
+            return;
+        }
+        TFileStamp written;
+        target.Write(reinterpret_cast<const uint8_t*>(png.constData()), size_t(png.size()), written);
+    } catch (const EInOutError& e) {
+        ShowStop(failed + e.what() + ".");
     }
-    if (!error.isEmpty()) ShowStop("The picture was not written to " + *chosen + ": " + error.toStdString() + ".");
 }
 
 }  // namespace tessarin

@@ -2,25 +2,51 @@
 #include "app/MainWindow.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileRoutines.h"
+#include "platform/SaveTarget.h"
+#include "navigation/MessageText.h"
 
 namespace tessarin {
 
+bool TForm1::AskBeforeSaving(const std::string& question) {
+    TMessageBoxRequest box;
+    box.Text = question;
+    box.Caption = "Tessarin";
+    box.Buttons = TMsgButtons::YesNo;
+    box.Icon = TMsgIcon::Warning;
+    box.DefaultButton = TMsgResult::No;
+    return Application().Dialogs().MessageBox(this, box) == TMsgResult::Yes;
+}
+
 bool TForm1::SaveFile() {
     if (State.FileSize == 0) return true;
-    // Another program changed or replaced the file since it was read: its work would
-    // be overwritten, so ask first.
-    if (ChangedOnDisk(sys_, DocumentFileName, DocumentStamp)) {
-        TMessageBoxRequest box;
-        box.Text = DocumentFileName + " has changed on disk since it was opened. Save anyway?";
-        box.Caption = "Tessarin";
-        box.Buttons = TMsgButtons::YesNo;
-        box.Icon = TMsgIcon::Warning;
-        box.DefaultButton = TMsgResult::No;
-        if (Application().Dialogs().MessageBox(this, box) != TMsgResult::Yes) return false;
+    const std::string changedText = DocumentFileName + " has changed on disk since it was opened. Save anyway?";
+    bool changeAccepted = false;
+    for (;;) {
+        TSaveTarget target(sys_, DocumentFileName, DocumentStamp);
+        // Another program changed or replaced the file since it was read: its work
+        // would be overwritten, so ask first, naming a link that now stands there.
+        if (!changeAccepted) {
+            const TDiskChange change = target.Change();
+            if (change == TDiskChange::NowLink &&
+                !AskBeforeSaving(DocumentFileName + " is now a link to " + QuotedPart(target.LinkText(), 200) +
+                                 ". Save anyway?"))
+                return false;
+            if (change == TDiskChange::Changed && !AskBeforeSaving(changedText)) return false;
+        }
+        if (target.OthersFileInSharedFolder()) {
+            if (!AskBeforeSaving(DocumentFileName + " belongs to another user. Replace it?")) return false;
+            target.ReplaceOthersFile();
+        }
+        try {
+            const TBusyCursor busy{size_t(State.FileSize)};
+            target.Write(State.FileBuffer.Data(), size_t(State.FileSize), DocumentStamp, &State.ChangedBlocks);
+            break;
+        } catch (const EChangedWhileSaving&) {
+            // Written to by someone else during the save: nothing of it is lost yet.
+            if (!AskBeforeSaving(changedText)) return false;
+            changeAccepted = true;
+        }
     }
-    const TBusyCursor busy{size_t(State.FileSize)};
-    WriteWholeFile(sys_, DocumentFileName, State.FileBuffer.Data(), size_t(State.FileSize), &DocumentStamp,
-                   &State.ChangedBlocks);
     State.ChangedBlocks.Reset(size_t(State.FileSize));
     State.Modified = false;
     History.MarkClean();

@@ -66,6 +66,8 @@ public:
     // app/FileCommands.cpp
     // False when the user chose not to save over a file changed on disk.
     bool SaveFile();
+    // A Yes/No question before a save, No the default; true for Yes.
+    bool AskBeforeSaving(const std::string& question);
     bool QuerySaveChanges();
     void Open2Click(TMenuItem& sender);
     void Save1Click(TMenuItem& sender);

@@ -1,4 +1,5 @@
 #include "navigation/ByteFind.h"
+#include "navigation/MessageText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -150,7 +151,7 @@ TFindPattern ParseFindPattern(const std::string& text) {
         size_t end = i;
         while (end < text.size() && !IsSpace(text[end])) ++end;
         const std::string word = text.substr(start, end - start);
-        if (word.size() % 2 != 0) return Refuse("\"" + word + "\" is not whole bytes. " + kHow);
+        if (word.size() % 2 != 0) return Refuse("\"" + QuotedPart(word) + "\" is not whole bytes. " + kHow);
         for (size_t j = 0; j < word.size(); j += 2) {
             if (word[j] == '?' && word[j + 1] == '?') {
                 pattern.Bytes.push_back(0);
@@ -158,7 +159,7 @@ TFindPattern ParseFindPattern(const std::string& text) {
                 continue;
             }
             const int high = HexDigit(word[j]), low = HexDigit(word[j + 1]);
-            if (high < 0 || low < 0) return Refuse("\"" + word + "\" is not hexadecimal bytes. " + kHow);
+            if (high < 0 || low < 0) return Refuse("\"" + QuotedPart(word) + "\" is not hexadecimal bytes. " + kHow);
             pattern.Bytes.push_back(uint8_t(high * 16 + low));
             pattern.Masks.push_back(0xFF);
         }

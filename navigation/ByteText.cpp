@@ -1,4 +1,5 @@
 #include "navigation/ByteText.h"
+#include "navigation/MessageText.h"
 
 #include <cctype>
 #include <cstdio>
@@ -94,7 +95,7 @@ std::optional<TValue> ReadValue(std::string_view word, std::string& error) {
     for (const char ch : digits) {
         const int d = DigitValue(ch, base);
         if (d < 0) {
-            error = "\"" + std::string(word) + "\" is not a byte";
+            error = "\"" + QuotedPart(word) + "\" is not a byte";
             return std::nullopt;
         }
         value = value * unsigned(base) + unsigned(d);
@@ -103,11 +104,11 @@ std::optional<TValue> ReadValue(std::string_view word, std::string& error) {
     }
     const bool countOk = kind == TValueKind::Bare ? digits.size() == 2 : !digits.empty() && digits.size() <= maxDigits;
     if (overflow) {
-        error = "\"" + std::string(word) + "\" is more than one byte";
+        error = "\"" + QuotedPart(word) + "\" is more than one byte";
         return std::nullopt;
     }
     if (!countOk) {
-        error = "\"" + std::string(word) + "\" is not a byte";
+        error = "\"" + QuotedPart(word) + "\" is not a byte";
         return std::nullopt;
     }
     return TValue{kind, uint8_t(value)};
@@ -186,7 +187,7 @@ TParsedBytes ParseBytes(const std::string& text) {
         const std::string_view word(text.data() + pos, end - pos);
         pos = end;
         if (IsDirective(word)) {
-            if (!lineStart) return fail(line, "\"" + std::string(word) + "\" must begin its line");
+            if (!lineStart) return fail(line, "\"" + QuotedPart(word) + "\" must begin its line");
             directiveLine = true;
             directiveValues = 0;
             directiveLineNo = line;
@@ -197,7 +198,7 @@ TParsedBytes ParseBytes(const std::string& text) {
         const auto value = ReadValue(word, error);
         if (!value) return fail(line, error);
         if (value->Kind == TValueKind::Bare) {
-            if (directiveLine) return fail(line, "\"" + std::string(word) + "\" after .byte needs $, 0x or %");
+            if (directiveLine) return fail(line, "\"" + QuotedPart(word) + "\" after .byte needs $, 0x or %");
             if (firstBareLine == 0) {
                 firstBareLine = line;
                 firstBareWord = word;
@@ -215,10 +216,10 @@ TParsedBytes ParseBytes(const std::string& text) {
         lineStart = false;
     }
     if (firstBareLine != 0 && firstPrefixedLine != 0) {
-        return fail(firstBareLine, "\"" + firstBareWord + "\" has no 0x, $ or %, unlike the other values");
+        return fail(firstBareLine, "\"" + QuotedPart(firstBareWord) + "\" has no 0x, $ or %, unlike the other values");
     }
     if (firstBareLine != 0 && firstCommaLine != 0) {
-        return fail(firstBareLine, "\"" + firstBareWord + "\" in a list with commas needs 0x, $ or %");
+        return fail(firstBareLine, "\"" + QuotedPart(firstBareWord) + "\" in a list with commas needs 0x, $ or %");
     }
     if (result.Bytes.empty()) {
         result.Error = kNoBytes + ".";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tessarin {
@@ -48,9 +49,9 @@ bool AttributeNames(const std::function<ssize_t(char*, size_t)>& list, std::vect
     return true;
 }
 
-bool CopyAttributes(TSysCalls& sys, const std::string& path, int fd) {
+bool CopyAttributes(TSysCalls& sys, int oldFd, int fd) {
     std::vector<std::string> oldNames, newNames;
-    if (!AttributeNames([&](char* b, size_t n) { return sys.ListXattr(path.c_str(), b, n); }, oldNames))
+    if (!AttributeNames([&](char* b, size_t n) { return sys.FListXattr(oldFd, b, n); }, oldNames))
         return false;
     if (!AttributeNames([&](char* b, size_t n) { return sys.FListXattr(fd, b, n); }, newNames)) return false;
     // What the new file got by itself (a directory's default ACL) but the old one lacks.
@@ -60,22 +61,16 @@ bool CopyAttributes(TSysCalls& sys, const std::string& path, int fd) {
             return false;
     for (const auto& name : oldNames) {
         std::vector<char> value;
-        if (!ReadSized([&](char* b, size_t n) { return sys.GetXattr(path.c_str(), name.c_str(), b, n); }, value))
+        if (!ReadSized([&](char* b, size_t n) { return sys.FGetXattr(oldFd, name.c_str(), b, n); }, value))
             return false;
         if (sys.FSetXattr(fd, name.c_str(), value.data(), value.size()) != 0) return false;
     }
     return true;
 }
 
-bool CopyFlags(TSysCalls& sys, const std::string& path, int fd) {
-    // Flags are read through a descriptor; opening must neither block nor follow a link.
-    const int oldFd = sys.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
-    if (oldFd < 0) return false;
+bool CopyFlags(TSysCalls& sys, int oldFd, int fd) {
     int oldFlags = 0;
-    const bool read = sys.GetFlags(oldFd, &oldFlags) == 0;
-    const int err = errno;
-    sys.Close(oldFd);
-    if (!read) return Unsupported(err);  // no flags on this file system
+    if (sys.GetFlags(oldFd, &oldFlags) != 0) return Unsupported(errno);  // no flags on this file system
     oldFlags &= FS_FL_USER_MODIFIABLE;
     int newFlags = 0;
     if (sys.GetFlags(fd, &newFlags) != 0) return oldFlags == 0;
@@ -86,14 +81,14 @@ bool CopyFlags(TSysCalls& sys, const std::string& path, int fd) {
 
 }  // namespace
 
-bool CarryOver(TSysCalls& sys, const std::string& path, const struct stat& old, int fd) {
+bool CarryOver(TSysCalls& sys, int oldFd, const struct stat& old, int fd) {
     // Owner first: changing it clears set-user-ID and set-group-ID bits and file
     // capabilities, which the mode and the attributes then bring back.
     if (sys.Fchown(fd, old.st_uid, old.st_gid) != 0) return false;
-    if (!CopyAttributes(sys, path, fd)) return false;
+    if (!CopyAttributes(sys, oldFd, fd)) return false;
     // Setting an ACL also sets the group bits from its mask; the old mode is exact.
     if (sys.Fchmod(fd, old.st_mode & 07777) != 0) return false;
-    if (!CopyFlags(sys, path, fd)) return false;
+    if (!CopyFlags(sys, oldFd, fd)) return false;
     struct stat now{};
     if (sys.Fstat(fd, &now) != 0) return false;
     return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);

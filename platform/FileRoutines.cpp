@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/FolderWalk.h"
 #include "platform/ParallelRead.h"
 
 namespace tessarin {
@@ -22,41 +24,6 @@ std::string DirectoryOf(const std::string& path) {
 
 void FailWith(TSysCalls& sys, int err, const std::string& path) { throw EInOutError(IoErrorText(sys, err, path)); }
 
-namespace {
-
-// The kernel's rule for links in shared folders (fs.protected_symlinks): in a sticky
-// folder that everyone may write, only links of this user or of the folder's owner.
-void CheckLinkMayBeFollowed(TSysCalls& sys, const std::string& link, const struct stat& linkSt) {
-    struct stat dir;
-    if (sys.Stat(DirectoryOf(link).c_str(), &dir) != 0) FailWith(sys, errno, link);
-    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-    if (shared && linkSt.st_uid != ::geteuid() && linkSt.st_uid != dir.st_uid)
-        throw EInOutError("File access denied");
-}
-
-}  // namespace
-
-std::string ResolveLinks(TSysCalls& sys, std::string path, bool* viaLink) {
-    if (viaLink) *viaLink = false;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (sys.Lstat(path.c_str(), &st) != 0) {
-            // Only a missing file ends the chain; any other failure could hide a link.
-            if (errno == ENOENT) return path;
-            FailWith(sys, errno, path);
-        }
-        if (!S_ISLNK(st.st_mode)) return path;
-        if (viaLink && hops == 0) *viaLink = true;
-        CheckLinkMayBeFollowed(sys, path, st);
-        std::vector<char> target(PATH_MAX + 1);
-        const ssize_t n = sys.Readlink(path.c_str(), target.data(), PATH_MAX);
-        if (n < 0) FailWith(sys, errno, path);
-        std::string next(target.data(), size_t(n));
-        path = (!next.empty() && next[0] == '/') ? next : DirectoryOf(path) + "/" + next;
-    }
-    FailWith(sys, ELOOP, path);
-}
-
 TFileStamp TFileStamp::Of(const struct stat& st, bool viaLink) {
     TFileStamp s;
     s.Known = true;
@@ -66,26 +33,21 @@ TFileStamp TFileStamp::Of(const struct stat& st, bool viaLink) {
     s.Size = int64_t(st.st_size);
     s.ModifiedSec = int64_t(st.st_mtim.tv_sec);
     s.ModifiedNsec = int64_t(st.st_mtim.tv_nsec);
+    s.ChangedSec = int64_t(st.st_ctim.tv_sec);
+    s.ChangedNsec = int64_t(st.st_ctim.tv_nsec);
     s.Mode = st.st_mode;
+    s.Owner = st.st_uid;
     return s;
 }
 
 bool TFileStamp::SameState(const struct stat& st) const {
-    return Known && st.st_dev == Device && st.st_ino == Inode && int64_t(st.st_size) == Size &&
-           int64_t(st.st_mtim.tv_sec) == ModifiedSec && int64_t(st.st_mtim.tv_nsec) == ModifiedNsec;
+    return SameFile(st) && int64_t(st.st_size) == Size && int64_t(st.st_mtim.tv_sec) == ModifiedSec &&
+           int64_t(st.st_mtim.tv_nsec) == ModifiedNsec && int64_t(st.st_ctim.tv_sec) == ChangedSec &&
+           int64_t(st.st_ctim.tv_nsec) == ChangedNsec;
 }
 
-bool ChangedOnDisk(TSysCalls& sys, const std::string& path, const TFileStamp& stamp) {
-    if (!stamp.Known) return false;
-    bool viaLink = false;
-    const std::string target = ResolveLinks(sys, path, &viaLink);
-    if (viaLink != stamp.ViaLink) return true;
-    struct stat st;
-    if (sys.Stat(target.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;
-        FailWith(sys, errno, target);
-    }
-    return !stamp.SameState(st);
+bool SameFileState(const struct stat& a, const struct stat& b) {
+    return TFileStamp::Of(a, false).SameState(b);
 }
 
 std::string IoErrorText(TSysCalls& sys, int err, const std::string& path) {
@@ -121,9 +83,15 @@ bool FileExists(const std::string& path) {
 std::string ExtractFileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 TFileReader::TFileReader(TSysCalls& sys, const std::string& path) : sys_(sys), path_(path) {
-    // Non-blocking, so a pipe put in a regular file's place cannot stall the open.
-    fd_ = sys_.Open(path.c_str(), O_RDONLY | O_NONBLOCK, 0);
-    if (fd_ < 0) FailWith(sys_, errno, path_);
+    TFilePlace place = WalkToFile(sys_, path_);
+    viaLink_ = place.ViaLink;
+    linkText_ = place.LinkText;
+    folderDevice_ = place.FolderDevice;
+    folderInode_ = place.FolderInode;
+    // Non-blocking, so a pipe put in a regular file's place cannot stall the open; a
+    // link put in its place since the walk is not followed.
+    fd_ = sys_.OpenAt(place.Folder.Fd(), place.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
+    if (fd_ < 0) FailWith(sys_, errno == ELOOP ? EACCES : errno, path_);
 }
 
 TFileReader::~TFileReader() {
@@ -135,6 +103,7 @@ int64_t TFileReader::Size() {
     if (sys_.Fstat(fd_, &st) != 0) FailWith(sys_, errno, path_);
     if (!S_ISREG(st.st_mode)) throw EInOutError("File not found");
     if (int64_t(st.st_size) > kMaxFileSize) throw EInOutError("File too large");
+    sized_ = true;
     return int64_t(st.st_size);
 }
 
@@ -159,10 +128,16 @@ void TFileReader::Close() {
 }
 
 TFileStamp TFileReader::Stamp() {
-    // Whether the name was a link then: a link in its place later is a change on disk.
-    struct stat st;
-    const bool viaLink = sys_.Lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    return TFileStamp::Of(opened_, viaLink);
+    if (!sized_) Size();
+    TFileStamp stamp = TFileStamp::Of(opened_, viaLink_);
+    stamp.LinkText = linkText_;
+    stamp.FolderKnown = true;
+    stamp.FolderDevice = folderDevice_;
+    stamp.FolderInode = folderInode_;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    stamp.LoadedSec = int64_t(now.tv_sec);
+    return stamp;
 }
 
 }  // namespace tessarin

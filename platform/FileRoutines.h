@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/ChangedBlocks.h"
 #include "platform/SysCalls.h"
 
 namespace tessarin {
@@ -35,20 +34,36 @@ std::string DirectoryOf(const std::string& path);
 struct TFileStamp {
     bool Known = false;
     bool ViaLink = false;  // the document's name was a symbolic link
+    std::string LinkText;  // and what it said
     dev_t Device = 0;
     ino_t Inode = 0;
     int64_t Size = 0;
     int64_t ModifiedSec = 0;
     int64_t ModifiedNsec = 0;
+    int64_t ChangedSec = 0;  // the inode's change time: a write that puts the
+    int64_t ChangedNsec = 0; // modification time back still moves it
     mode_t Mode = 0;
+    uid_t Owner = 0;
+    // The folder the name led to, which a save must reach again; not FolderKnown
+    // for a name nothing was read from or chosen in.
+    bool FolderKnown = false;
+    dev_t FolderDevice = 0;
+    ino_t FolderInode = 0;
+    // When the file was loaded, by the real-time clock: a hidden copy older than this
+    // is left over from an earlier save that was killed.
+    int64_t LoadedSec = 0;
 
     static TFileStamp Of(const struct stat& st, bool viaLink);
-    // The same file with the same size and modification time.
+    // The same file with the same size, modification and change times.
     bool SameState(const struct stat& st) const;
+    bool SameFile(const struct stat& st) const { return Known && st.st_dev == Device && st.st_ino == Inode; }
 };
 
-// Reads one file whole. Opening never blocks, and anything but a regular file
-// is refused like a missing one.
+// Two states of one file (fstat results) that no write or change lies between.
+bool SameFileState(const struct stat& a, const struct stat& b);
+
+// Reads one file whole. Opening walks the name as saving does (FolderWalk.h), never
+// blocks, and refuses anything but a regular file like a missing one.
 class TFileReader {
 public:
     TFileReader(TSysCalls& sys, const std::string& path);  // opens for reading
@@ -62,7 +77,8 @@ public:
     void ReadExact(uint8_t* dst, size_t size);
     void ReadExact(uint8_t* dst, size_t size, int parts);
     void Close();
-    // The state of the file opened, as Size found it.
+    // The state of the file opened, as Size found it (Size must have been called),
+    // with the folder its name led to.
     TFileStamp Stamp();
 
 private:
@@ -70,40 +86,11 @@ private:
     std::string path_;
     int fd_ = -1;
     struct stat opened_{};
+    bool sized_ = false;
+    bool viaLink_ = false;
+    std::string linkText_;
+    dev_t folderDevice_ = 0;
+    ino_t folderInode_ = 0;
 };
-
-// Follows the symbolic links of path to the file that finally holds the bytes, which
-// may not exist yet. In a sticky folder that everyone may write, a link is followed
-// only when it belongs to this user or to the folder's owner, as the kernel's own
-// protection does; anything else is refused with "File access denied". viaLink tells
-// whether path itself was a link.
-std::string ResolveLinks(TSysCalls& sys, std::string path, bool* viaLink = nullptr);
-
-// True when the file that path leads to is no longer the one stamp describes: another
-// file, a link where there was none (or the other way round), another size or
-// modification time, or no file at all.
-bool ChangedOnDisk(TSysCalls& sys, const std::string& path, const TFileStamp& stamp);
-
-// Replaces the file's contents with data. The normal way never leaves the file
-// half-written: the bytes go to a new file in the same directory (unnamed until it is
-// complete and on disk, where the file system allows it), which takes the old file's
-// owner, group, mode, extended attributes (POSIX ACLs among them) and file flags and
-// only then takes its place. A symbolic link keeps pointing at its target, which gets
-// the new bytes. Where the new file cannot carry everything over, or the rename is
-// refused, and for a file with several hard links or in a directory that takes no new
-// file, the file is written in place instead: its whole range is reserved first, so a
-// full disk or the file size limit is found before a byte changes, and then only the
-// blocks in `changed` are written (all of them when the file on disk is not the one
-// `stamp` describes, or without `changed`). A file with no write permission bit is
-// refused for every user. On a failure before writing, the file keeps its old contents
-// and no temporary file is left behind; once writing in place has begun, a failure can
-// leave new bytes in the blocks being written.
-//
-// stamp: on entry the file's state when it was loaded or last saved (not Known for any
-// other file); a file deleted since is created again with its old permission bits. On
-// return the state of the file as saved; after a failure while writing in place the
-// state it was left in (not Known when unknown blocks of it may differ from data).
-void WriteWholeFile(TSysCalls& sys, const std::string& path, const uint8_t* data, size_t size,
-                    TFileStamp* stamp = nullptr, const TChangedBlocks* changed = nullptr);
 
 }  // namespace tessarin

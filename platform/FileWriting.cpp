@@ -1,5 +1,6 @@
 // Saving a whole file: through a new file that takes the old one's place when it
-// can carry everything over, otherwise in place.
+// can carry everything over, otherwise in place; every step relative to the folder
+// the name was walked to.
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/resource.h>
@@ -8,18 +9,25 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/FileAttributes.h"
-#include "platform/FileRoutines.h"
+#include "platform/SaveTarget.h"
 
 namespace tessarin {
 
 namespace {
 
+constexpr size_t kBlock = TChangedBlocks::kBlockSize;
+
 bool IsSpaceError(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
+// A failure that the other way of saving may still get past.
+struct ETryInPlace {};
 
 // The file creation mask, read without setting it: umask() would change it for the
 // whole process, if only for a moment.
@@ -39,18 +47,65 @@ void CheckFileSizeLimit(size_t size) {
         throw EInOutError("Disk full");
 }
 
-void WriteAll(TSysCalls& sys, int fd, const uint8_t* data, size_t size, const std::string& path) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = sys.Write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) FailWith(sys, errno, path);
-        if (n == 0) throw EInOutError("Disk full");
-        done += size_t(n);
+bool AllZero(const uint8_t* p, size_t n) { return n == 0 || (p[0] == 0 && std::memcmp(p, p + 1, n - 1) == 0); }
+
+// Where an open file holds data, so that zero blocks in its holes can stay holes.
+class TDataRegions {
+public:
+    // A file system that cannot tell holes from data has only data.
+    void Read(TSysCalls& sys, int fd, off_t size) {
+        size_ = size;
+        regions_.clear();
+        known_ = false;
+        for (off_t at = 0; at < size;) {
+            const off_t data = sys.Seek(fd, at, SEEK_DATA);
+            if (data < 0) {
+                if (errno == ENXIO) break;  // nothing but a hole from here on
+                return;
+            }
+            const off_t hole = sys.Seek(fd, data, SEEK_HOLE);
+            if (hole < 0 || hole <= data) return;
+            regions_.push_back({data, hole});
+            at = hole;
+        }
+        known_ = true;
     }
+    // Whether no byte of [offset, offset + length) is stored: a hole, or past the end.
+    bool Hole(off_t offset, off_t length) const {
+        if (offset >= size_) return true;
+        if (!known_) return false;
+        const off_t end = offset + length;
+        const auto it = std::lower_bound(regions_.begin(), regions_.end(), offset,
+                                         [](const auto& r, off_t at) { return r.second <= at; });
+        return it == regions_.end() || it->first >= end;
+    }
+
+private:
+    std::vector<std::pair<off_t, off_t>> regions_;  // [start, end) of each data region
+    off_t size_ = 0;
+    bool known_ = false;
+};
+
+struct TRun {
+    size_t Offset, Length;
+};
+
+// The runs of blocks to write: those in `only` (all without it), less the zero blocks
+// that fall in holes of the file being written over.
+std::vector<TRun> RunsToWrite(const uint8_t* data, size_t size, const TChangedBlocks* only,
+                              const TDataRegions& holes) {
+    std::vector<TRun> runs;
+    for (size_t offset = 0; offset < size; offset += kBlock) {
+        if (only && !only->Changed(offset / kBlock)) continue;
+        const size_t length = std::min(kBlock, size - offset);
+        if (AllZero(data + offset, length) && holes.Hole(off_t(offset), off_t(length))) continue;
+        if (!runs.empty() && runs.back().Offset + runs.back().Length == offset) runs.back().Length += length;
+        else runs.push_back({offset, length});
+    }
+    return runs;
 }
 
-// Returns whether any byte reached the file, also when it then fails.
+// Sets wroteAny once any byte reached the file, also when it then fails.
 void WriteAt(TSysCalls& sys, int fd, const uint8_t* data, size_t size, size_t offset, const std::string& path,
              bool& wroteAny) {
     size_t done = 0;
@@ -64,201 +119,339 @@ void WriteAt(TSysCalls& sys, int fd, const uint8_t* data, size_t size, size_t of
     }
 }
 
-// Named after the file, shortened so that a long name still leaves room for it.
-std::string TempName(const std::string& target) {
-    return DirectoryOf(target) + "/." + ExtractFileName(target).substr(0, 200) + ".XXXXXX";
+// The hidden name of a new file: named after the file, shortened so that a long name
+// still leaves room, and ending in six random letters or digits.
+constexpr size_t kRandomLetters = 6;
+std::string HiddenPrefix(const std::string& name) { return "." + name.substr(0, 200) + "."; }
+
+std::string RandomHiddenName(const std::string& name, int attempt) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[kRandomLetters] = {};
+    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) random[0] = uint8_t(attempt);
+    std::string hidden = HiddenPrefix(name);
+    for (const unsigned char r : random) hidden += kChars[r % (sizeof kChars - 1)];
+    return hidden;
 }
 
-// The new file: unnamed (O_TMPFILE) until it is complete, or a hidden temporary file
-// where the file system cannot make unnamed files.
-struct TNewFile {
-    int Fd = -1;
-    std::string Name;  // empty while unnamed
-    bool Open = false;
+bool IsHiddenCopyName(const std::string& entry, const std::string& name) {
+    const std::string prefix = HiddenPrefix(name);
+    if (entry.size() != prefix.size() + kRandomLetters || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(entry.begin() + std::ptrdiff_t(prefix.size()), entry.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
 
-    void Discard(TSysCalls& sys) {
-        if (Open) sys.Close(Fd);
-        Open = false;
-        if (!Name.empty()) sys.Unlink(Name.c_str());
-        Name.clear();
-    }
-};
+// The new file in the folder: unnamed (O_TMPFILE) until it is complete, or a hidden
+// file where the file system cannot make unnamed files.
+class TNewFile {
+public:
+    TNewFile(TSysCalls& sys, const TFilePlace& place, const std::string& path)
+        : sys_(sys), dir_(place.Folder.Fd()), target_(place.Name), path_(path) {}
+    ~TNewFile() { Discard(); }
 
-// False, with errno set, when the directory takes no new file.
-bool CreateNewFile(TSysCalls& sys, const std::string& target, TNewFile& file, bool& unnamed) {
-    // 0666: the kernel applies the creation mask or the directory's default ACL.
-    file.Fd = sys.Open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY, 0666);
-    unnamed = file.Fd >= 0;
-    if (file.Fd < 0) {
+    // False, with errno set, when the folder takes no new file.
+    bool Create() {
+        // 0666: the kernel applies the creation mask or the folder's default ACL.
+        fd_ = sys_.OpenAt(dir_, ".", O_TMPFILE | O_WRONLY, 0666);
+        unnamed_ = fd_ >= 0;
+        if (unnamed_) return true;
         // EISDIR: a kernel that knows no O_TMPFILE; EOPNOTSUPP: a file system without it.
         if (errno != EOPNOTSUPP && errno != EISDIR) return false;
-        std::string name = TempName(target);
-        file.Fd = sys.MakeTemp(name.data());
-        if (file.Fd < 0) return false;
-        file.Name = name;
-    }
-    file.Open = true;
-    return true;
-}
-
-// Links the complete unnamed file into the directory under a fresh hidden name.
-void NameNewFile(TSysCalls& sys, const std::string& target, TNewFile& file) {
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0;; ++attempt) {
-        std::string name = TempName(target);
-        unsigned char random[6] = {};
-        if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) random[0] = uint8_t(attempt);
-        for (size_t i = 0; i < 6; ++i) name[name.size() - 6 + i] = kChars[random[i] % (sizeof kChars - 1)];
-        if (sys.LinkUnnamed(file.Fd, name.c_str()) == 0) {
-            file.Name = name;
-            return;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string hidden = RandomHiddenName(target_, attempt);
+            fd_ = sys_.OpenAt(dir_, hidden.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, 0600);
+            if (fd_ >= 0) {
+                name_ = hidden;
+                return true;
+            }
+            if (errno != EEXIST) return false;
         }
-        if (errno != EEXIST || attempt >= 100) FailWith(sys, errno, target);
+        return false;
     }
-}
+    bool Unnamed() const { return unnamed_; }
+    int Fd() const { return fd_; }
 
-void SyncDirectory(TSysCalls& sys, const std::string& dir) {
+    // Links the complete unnamed file into the folder under a fresh hidden name.
+    void Name() {
+        if (!unnamed_) return;
+        for (int attempt = 0;; ++attempt) {
+            const std::string hidden = RandomHiddenName(target_, attempt);
+            if (sys_.LinkUnnamed(fd_, dir_, hidden.c_str()) == 0) {
+                name_ = hidden;
+                return;
+            }
+            if (errno != EEXIST || attempt >= 100) FailWith(sys_, errno, path_);
+        }
+    }
+    // Gives the file the target's name and takes its state there (not when that cannot
+    // be read: the save is done all the same); the descriptor is closed after that, its
+    // bytes already on disk. A refusal of the rename (a sticky folder, a file mounted
+    // over another) is returned, any other failure thrown.
+    int TakePlace(std::optional<struct stat>& written) {
+        if (sys_.RenameAt(dir_, name_.c_str(), target_.c_str()) != 0) {
+            const int err = errno;
+            if (err == EPERM || err == EACCES || err == EBUSY) return err;
+            FailWith(sys_, err, path_);
+        }
+        name_.clear();
+        // The rename moved the change time: the state is taken after it.
+        struct stat st;
+        if (sys_.Fstat(fd_, &st) == 0) written = st;
+        sys_.Close(fd_);
+        fd_ = -1;
+        return 0;
+    }
+    void Discard() {
+        if (fd_ >= 0) sys_.Close(fd_);
+        fd_ = -1;
+        if (!name_.empty()) sys_.UnlinkAt(dir_, name_.c_str());
+        name_.clear();
+    }
+
+private:
+    TSysCalls& sys_;
+    int dir_;
+    std::string target_, path_;
+    int fd_ = -1;
+    bool unnamed_ = false;
+    std::string name_;  // empty while unnamed
+};
+
+void SyncFolder(TSysCalls& sys, int dir) {
     // Makes the rename itself durable; the new contents are already safe.
-    const int fd = sys.Open(dir.c_str(), O_RDONLY | O_DIRECTORY, 0);
+    const int fd = sys.OpenAt(dir, ".", O_RDONLY | O_DIRECTORY, 0);
     if (fd >= 0) {
         sys.Fsync(fd);
         sys.Close(fd);
     }
 }
 
-// Refusals of the rename that writing in place may still get past: a sticky folder,
-// a file bind-mounted over another.
-bool IsRenameRefusal(int err) { return err == EPERM || err == EACCES || err == EBUSY; }
-
-// Writes data to a new file that then takes the target's place. old: the file there
-// now, whose owner, group, mode, attributes and flags the new file must take; without
-// it, mode is the new file's permission bits, if any are asked for. Returns false,
-// leaving nothing behind, when the old file is better written in place.
-bool ReplaceWithNewFile(TSysCalls& sys, const std::string& target, const struct stat* old,
-                        std::optional<mode_t> mode, const uint8_t* data, size_t size, TFileStamp& stamp,
-                        bool viaLink) {
-    TNewFile file;
-    bool unnamed = false;
-    if (!CreateNewFile(sys, target, file, unnamed)) {
-        if (old) return false;
-        FailWith(sys, errno, target);
+// Hidden copies that an earlier save of this document left when it was killed: this
+// user's, named as this program names them, and older than the document's load.
+void RemoveLeftoverCopies(TSysCalls& sys, const TFilePlace& place, int64_t loadedSec) {
+    std::vector<std::string> names;
+    if (loadedSec <= 0 || sys.ListFolder(place.Folder.Fd(), names) != 0) return;
+    for (const auto& entry : names) {
+        if (!IsHiddenCopyName(entry, place.Name)) continue;
+        struct stat st;
+        if (sys.FstatAt(place.Folder.Fd(), entry.c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+            int64_t(st.st_mtim.tv_sec) < loadedSec)
+            sys.UnlinkAt(place.Folder.Fd(), entry.c_str());
     }
-    if (!old && !unnamed && !mode) mode = 0666 & ~CreationMask();
-    struct stat written{};
-    try {
-        WriteAll(sys, file.Fd, data, size, target);
-        if (old && !CarryOver(sys, target, *old, file.Fd)) {
-            file.Discard(sys);
-            return false;
-        }
-        if (!old && mode && sys.Fchmod(file.Fd, *mode) != 0) FailWith(sys, errno, target);
-        if (sys.Fsync(file.Fd) != 0) FailWith(sys, errno, target);
-        if (sys.Fstat(file.Fd, &written) != 0) FailWith(sys, errno, target);
-        if (unnamed) NameNewFile(sys, target, file);
-        file.Open = false;
-        if (sys.Close(file.Fd) != 0) FailWith(sys, errno, target);
-        if (sys.Rename(file.Name.c_str(), target.c_str()) != 0) {
-            const int err = errno;
-            if (old && IsRenameRefusal(err)) {
-                file.Discard(sys);
-                return false;
-            }
-            FailWith(sys, err, target);
-        }
-    } catch (...) {
-        file.Discard(sys);
-        throw;
-    }
-    stamp = TFileStamp::Of(written, viaLink);
-    SyncDirectory(sys, DirectoryOf(target));
-    return true;
-}
-
-// Writes the file in place: opened without blocking and without following a link
-// put there since it was examined (old), its whole new range reserved before a byte
-// changes, then only the blocks in `only` written (all when null).
-void WriteInPlace(TSysCalls& sys, const std::string& target, const struct stat& old, const uint8_t* data,
-                  size_t size, const TChangedBlocks* only, TFileStamp& stamp, bool viaLink) {
-    const int fd = sys.Open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW, 0);
-    if (fd < 0) {
-        // A link where the file was examined a moment ago: someone swapped it in.
-        if (errno == ELOOP) throw EInOutError("File access denied");
-        FailWith(sys, errno, target);
-    }
-    const bool grows = int64_t(size) > int64_t(old.st_size);
-    bool wroteAny = false;
-    struct stat now{};
-    try {
-        if (sys.Fstat(fd, &now) != 0) FailWith(sys, errno, target);
-        if (now.st_dev != old.st_dev || now.st_ino != old.st_ino) throw EInOutError("File access denied");
-        // The whole range, holes included: a full disk is found before a byte changes.
-        // A file system that cannot reserve simply gets written.
-        const int err = sys.Fallocate(fd, off_t(size));
-        if (IsSpaceError(err)) FailWith(sys, err, target);
-        if (only) {
-            const size_t block = TChangedBlocks::kBlockSize;
-            for (size_t b = 0; b < only->Blocks(); ++b) {
-                if (!only->Changed(b)) continue;
-                const size_t offset = b * block;
-                if (offset >= size) break;
-                WriteAt(sys, fd, data + offset, std::min(block, size - offset), offset, target, wroteAny);
-            }
-        } else {
-            WriteAt(sys, fd, data, size, 0, target, wroteAny);
-        }
-        if (int64_t(size) < int64_t(old.st_size) && sys.Ftruncate(fd, off_t(size)) != 0)
-            FailWith(sys, errno, target);
-        if (sys.Fsync(fd) != 0) FailWith(sys, errno, target);
-        if (sys.Fstat(fd, &now) != 0) FailWith(sys, errno, target);
-    } catch (...) {
-        // The reservation lengthened the file: give the old length back when no new
-        // byte got written.
-        if (grows && !wroteAny) sys.Ftruncate(fd, old.st_size);
-        if (only) {
-            // Blocks never written still hold what was loaded; the touched ones stay
-            // marked, so the next save writes them again.
-            struct stat left{};
-            stamp = sys.Fstat(fd, &left) == 0 ? TFileStamp::Of(left, viaLink) : TFileStamp{};
-        } else if (wroteAny) {
-            stamp = {};  // part old, part new: only a whole write can set it right
-        }
-        sys.Close(fd);
-        throw;
-    }
-    // Every new byte is on disk: whatever closing says, the file holds the image.
-    stamp = TFileStamp::Of(now, viaLink);
-    if (sys.Close(fd) != 0) FailWith(sys, errno, target);
 }
 
 }  // namespace
+
+TSaveTarget::TSaveTarget(TSysCalls& sys, const std::string& path, const TFileStamp& stamp)
+    : sys_(sys), path_(path), place_(WalkToFile(sys, path)), loaded_(stamp) {
+    if (stamp.FolderKnown && (place_.FolderDevice != stamp.FolderDevice || place_.FolderInode != stamp.FolderInode))
+        throw EInOutError("File access denied");
+    if (sys_.FstatAt(place_.Folder.Fd(), place_.Name.c_str(), &existing_) == 0) exists_ = true;
+    else if (errno != ENOENT) FailWith(sys_, errno, path_);
+}
+
+TDiskChange TSaveTarget::Change() const {
+    if (!loaded_.Known) return TDiskChange::None;
+    if (place_.ViaLink && (!loaded_.ViaLink || place_.LinkText != loaded_.LinkText)) return TDiskChange::NowLink;
+    if (!exists_ || !loaded_.SameState(existing_) || place_.ViaLink != loaded_.ViaLink) return TDiskChange::Changed;
+    return TDiskChange::None;
+}
+
+bool TSaveTarget::OthersFileInSharedFolder() const {
+    return exists_ && S_ISREG(existing_.st_mode) && place_.SharedFolder() && existing_.st_uid != ::geteuid() &&
+           !loaded_.SameFile(existing_);
+}
+
+namespace {
+
+// One save, with what it found at the start.
+class TSave {
+public:
+    TSave(TSysCalls& sys, const std::string& path, const TFilePlace& place, const uint8_t* data, size_t size)
+        : sys_(sys), path_(path), place_(place), dir_(place.Folder.Fd()), data_(data), size_(size) {}
+
+    // Through a new file. old: the file there now, whose owner, group, mode,
+    // attributes and flags the new file must take (without it, mode gives the new
+    // file's permission bits, if any). Throws ETryInPlace, leaving nothing behind,
+    // when the old file is better written in place.
+    std::optional<struct stat> ThroughNewFile(const struct stat* old, std::optional<mode_t> mode, bool mayGoInPlace) {
+        TNewFile file(sys_, place_, path_);
+        if (!file.Create()) {
+            if (mayGoInPlace) throw ETryInPlace{};
+            FailWith(sys_, errno, path_);
+        }
+        if (!old && !file.Unnamed() && !mode) mode = 0666 & ~CreationMask();
+        // The old file, read through a descriptor of its own that is checked to be it.
+        TDescriptor oldFile;
+        TDataRegions holes;
+        if (old) {
+            oldFile = TDescriptor(sys_, sys_.OpenAt(dir_, place_.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0));
+            struct stat st;
+            if (!oldFile.Valid() || sys_.Fstat(oldFile.Fd(), &st) != 0 || !SameFileState(*old, st))
+                throw ETryInPlace{};
+            // Everything but the bytes is carried over to the empty file first: what
+            // cannot be is found before a byte is written.
+            if (!CarryOver(sys_, oldFile.Fd(), *old, file.Fd())) throw ETryInPlace{};
+            holes.Read(sys_, oldFile.Fd(), old->st_size);
+        } else if (mode && sys_.Fchmod(file.Fd(), *mode) != 0) {
+            FailWith(sys_, errno, path_);
+        }
+        try {
+            bool wroteAny = false;
+            for (const TRun& run : RunsToWrite(data_, size_, nullptr, holes))
+                WriteAt(sys_, file.Fd(), data_ + run.Offset, run.Length, run.Offset, path_, wroteAny);
+            if (sys_.Ftruncate(file.Fd(), off_t(size_)) != 0) FailWith(sys_, errno, path_);
+            if (sys_.Fsync(file.Fd()) != 0) FailWith(sys_, errno, path_);
+        } catch (const EInOutError& e) {
+            // A full disk may still take the changed blocks in place.
+            if (old && mayGoInPlace && std::string(e.what()) == "Disk full") throw ETryInPlace{};
+            throw;
+        }
+        // Writing takes set-user-ID bits and file capabilities away again.
+        if (old && !CarryOver(sys_, oldFile.Fd(), *old, file.Fd())) throw ETryInPlace{};
+        // Whatever another program did to the old file meanwhile must not be lost.
+        if (old) ExpectUnchanged(*old);
+        file.Name();
+        std::optional<struct stat> written;
+        if (const int refused = file.TakePlace(written); refused != 0) {
+            if (mayGoInPlace) throw ETryInPlace{};
+            FailWith(sys_, refused, path_);
+        }
+        SyncFolder(sys_, dir_);
+        return written;
+    }
+
+    // Writes the file in place: opened without blocking and without following a link,
+    // checked to be the file examined (old) and unchanged since, then the blocks to
+    // write (those in `only`, all when null) reserved before a byte changes, written
+    // and flushed.
+    void InPlace(const struct stat& old, const TChangedBlocks* only, TFileStamp& stamp) {
+        TDescriptor fd(sys_, sys_.OpenAt(dir_, place_.Name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW, 0));
+        if (!fd.Valid()) {
+            // A link where the file was examined a moment ago: someone swapped it in.
+            if (errno == ELOOP) throw EInOutError("File access denied");
+            FailWith(sys_, errno, path_);
+        }
+        struct stat now{};
+        if (sys_.Fstat(fd.Fd(), &now) != 0) FailWith(sys_, errno, path_);
+        if (now.st_dev != old.st_dev || now.st_ino != old.st_ino) throw EInOutError("File access denied");
+        if (!SameFileState(old, now)) throw EChangedWhileSaving();
+        const bool grows = int64_t(size_) > int64_t(old.st_size);
+        bool wroteAny = false;
+        try {
+            TDataRegions holes;
+            holes.Read(sys_, fd.Fd(), old.st_size);
+            const std::vector<TRun> runs = RunsToWrite(data_, size_, only, holes);
+            // Every block to be written is reserved first: a full disk is found before a
+            // byte changes. A file system that cannot reserve simply gets written.
+            for (const TRun& run : runs) {
+                const int err = sys_.Fallocate(fd.Fd(), off_t(run.Offset), off_t(run.Length));
+                if (IsSpaceError(err)) FailWith(sys_, err, path_);
+            }
+            for (const TRun& run : runs)
+                WriteAt(sys_, fd.Fd(), data_ + run.Offset, run.Length, run.Offset, path_, wroteAny);
+            struct stat sized{};
+            if (sys_.Fstat(fd.Fd(), &sized) != 0) FailWith(sys_, errno, path_);
+            if (int64_t(sized.st_size) != int64_t(size_) && sys_.Ftruncate(fd.Fd(), off_t(size_)) != 0)
+                FailWith(sys_, errno, path_);
+            if (sys_.Fsync(fd.Fd()) != 0) FailWith(sys_, errno, path_);
+            if (sys_.Fstat(fd.Fd(), &now) != 0) FailWith(sys_, errno, path_);
+        } catch (...) {
+            // A reservation may have lengthened the file: give the old length back when
+            // no new byte got written.
+            if (grows && !wroteAny) sys_.Ftruncate(fd.Fd(), old.st_size);
+            if (only) {
+                // Blocks never written still hold what was loaded; the touched ones stay
+                // marked, so the next save writes them again.
+                struct stat left{};
+                stamp = Restamped(stamp, sys_.Fstat(fd.Fd(), &left) == 0 ? &left : nullptr);
+            } else if (wroteAny) {
+                stamp = Restamped(stamp, nullptr);  // part old, part new: only a whole write sets it right
+            }
+            throw;
+        }
+        // Every new byte is on disk: whatever closing says, the file holds the image.
+        stamp = Restamped(stamp, &now);
+        if (!fd.Close()) FailWith(sys_, errno, path_);
+    }
+
+    // The stamp of the file as it now is (or nothing known), keeping where it lives.
+    TFileStamp Restamped(const TFileStamp& before, const struct stat* now) const {
+        TFileStamp stamp = now ? TFileStamp::Of(*now, place_.ViaLink) : TFileStamp{};
+        stamp.LinkText = place_.LinkText;
+        stamp.FolderKnown = true;
+        stamp.FolderDevice = place_.FolderDevice;
+        stamp.FolderInode = place_.FolderInode;
+        stamp.LoadedSec = before.LoadedSec;
+        return stamp;
+    }
+
+private:
+    void ExpectUnchanged(const struct stat& old) {
+        struct stat now;
+        if (sys_.FstatAt(dir_, place_.Name.c_str(), &now) != 0 || !SameFileState(old, now))
+            throw EChangedWhileSaving();
+    }
+
+    TSysCalls& sys_;
+    const std::string& path_;
+    const TFilePlace& place_;
+    int dir_;
+    const uint8_t* data_;
+    size_t size_;
+};
+
+}  // namespace
+
+void TSaveTarget::Write(const uint8_t* data, size_t size, TFileStamp& stamp, const TChangedBlocks* changed) {
+    CheckFileSizeLimit(size);
+    TSave save(sys_, path_, place_, data, size);
+    const bool document = stamp.Known;
+    if (!exists_) {
+        // Deleted since it was loaded: it comes back with the permission bits it had.
+        std::optional<mode_t> mode;
+        if (stamp.Known) mode = stamp.Mode & 0777;
+        const auto written = save.ThroughNewFile(nullptr, mode, false);
+        stamp = save.Restamped(stamp, written ? &*written : nullptr);
+        return;
+    }
+    const struct stat& old = existing_;
+    if (!S_ISREG(old.st_mode)) throw EInOutError("File access denied");
+    // No write permission bit means read-only for everyone, root included.
+    if ((old.st_mode & 0222) == 0) throw EInOutError("File access denied");
+    if (OthersFileInSharedFolder()) {
+        if (!replaceOthers_) throw EInOutError("File access denied");
+        // Never written in place: its owner would read the bytes.
+        const auto written = save.ThroughNewFile(nullptr, std::nullopt, false);
+        stamp = save.Restamped(TFileStamp{}, written ? &*written : nullptr);
+        return;
+    }
+    if (sys_.AccessAt(place_.Folder.Fd(), place_.Name.c_str(), W_OK) != 0) FailWith(sys_, errno, path_);
+    // Only the blocks changed since loading need writing when the file on disk is
+    // still exactly what was loaded or last saved.
+    const bool unchanged = stamp.SameState(old) && int64_t(size) == int64_t(old.st_size);
+    const TChangedBlocks* only = unchanged ? changed : nullptr;
+    // A file of another user may carry attributes (trusted.*) that only root can see:
+    // a new file could not take what it cannot see.
+    const bool othersFile = ::geteuid() != 0 && old.st_uid != ::geteuid();
+    if (old.st_nlink == 1 && !othersFile) {
+        try {
+            const auto written = save.ThroughNewFile(&old, std::nullopt, true);
+            stamp = save.Restamped(stamp, written ? &*written : nullptr);
+            if (document) RemoveLeftoverCopies(sys_, place_, stamp.LoadedSec);
+            return;
+        } catch (const ETryInPlace&) {
+        }
+    }
+    save.InPlace(old, only, stamp);
+    if (document) RemoveLeftoverCopies(sys_, place_, stamp.LoadedSec);
+}
 
 void WriteWholeFile(TSysCalls& sys, const std::string& path, const uint8_t* data, size_t size, TFileStamp* stamp,
                     const TChangedBlocks* changed) {
     TFileStamp unknown;
     TFileStamp& known = stamp ? *stamp : unknown;
-    bool viaLink = false;
-    const std::string target = ResolveLinks(sys, path, &viaLink);
-    CheckFileSizeLimit(size);
-    struct stat old{};
-    if (sys.Lstat(target.c_str(), &old) != 0) {
-        if (errno != ENOENT) FailWith(sys, errno, target);
-        // Deleted since it was loaded: it comes back with the permission bits it had.
-        std::optional<mode_t> mode;
-        if (known.Known) mode = known.Mode & 0777;
-        ReplaceWithNewFile(sys, target, nullptr, mode, data, size, known, viaLink);
-        return;
-    }
-    // A link here now was swapped in after the links were followed.
-    if (!S_ISREG(old.st_mode)) throw EInOutError("File access denied");
-    // No write permission bit means read-only for everyone, root included.
-    if ((old.st_mode & 0222) == 0) throw EInOutError("File access denied");
-    if (sys.Access(target.c_str(), W_OK) != 0) FailWith(sys, errno, target);
-    // Only the blocks changed since loading need writing when the file on disk is
-    // still exactly what was loaded or last saved.
-    const bool unchanged = known.SameState(old) && int64_t(size) == int64_t(old.st_size);
-    const TChangedBlocks* only = unchanged ? changed : nullptr;
-    if (old.st_nlink > 1 || !ReplaceWithNewFile(sys, target, &old, std::nullopt, data, size, known, viaLink))
-        WriteInPlace(sys, target, old, data, size, only, known, viaLink);
+    TSaveTarget(sys, path, known).Write(data, size, known, changed);
 }
 
 }  // namespace tessarin

@@ -1,10 +1,14 @@
 #pragma once
 // The system calls that loading and saving make, behind one interface, so tests
-// can make any one of them fail and check that nothing is lost.
+// can make any one of them fail and check that nothing is lost. Files are named by
+// a folder descriptor and a plain name, never by a path that could change meaning
+// between two calls.
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace tessarin {
 
@@ -13,38 +17,46 @@ class TByteBuffer;
 class TSysCalls {
 public:
     virtual ~TSysCalls() = default;
-    virtual int Open(const char* path, int flags, mode_t mode);
+    // openat; every descriptor is opened close-on-exec.
+    virtual int OpenAt(int dir, const char* name, int flags, mode_t mode);
     virtual int Fstat(int fd, struct stat* st);
+    // fstatat without following a final link.
+    virtual int FstatAt(int dir, const char* name, struct stat* st);
+    // Only for error texts: whether a folder exists.
     virtual int Stat(const char* path, struct stat* st);
-    virtual int Lstat(const char* path, struct stat* st);
-    virtual ssize_t Readlink(const char* path, char* buf, size_t size);
+    // readlinkat; an empty name reads the link that dir itself is (opened O_PATH|O_NOFOLLOW).
+    virtual ssize_t ReadlinkAt(int dir, const char* name, char* buf, size_t size);
     virtual ssize_t Read(int fd, void* buf, size_t count);
     // Called from several threads at once when a large file is read in parts.
     virtual ssize_t PRead(int fd, void* buf, size_t count, off_t offset);
     virtual ssize_t Write(int fd, const void* buf, size_t count);
     virtual ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset);
+    // lseek, for SEEK_DATA and SEEK_HOLE.
+    virtual off_t Seek(int fd, off_t offset, int whence);
     virtual int Fsync(int fd);
     virtual int Close(int fd);
-    virtual int Rename(const char* from, const char* to);
-    virtual int Unlink(const char* path);
-    virtual int MakeTemp(char* pathTemplate);  // mkstemp
-    // Gives the unnamed file fd (opened with O_TMPFILE) the name path.
-    virtual int LinkUnnamed(int fd, const char* path);
+    virtual int RenameAt(int dir, const char* from, const char* to);
+    virtual int UnlinkAt(int dir, const char* name);
+    // Gives the unnamed file fd (opened with O_TMPFILE) the name `name` in dir.
+    virtual int LinkUnnamed(int fd, int dir, const char* name);
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Fchown(int fd, uid_t uid, gid_t gid);
     virtual int Ftruncate(int fd, off_t length);
-    virtual int Fallocate(int fd, off_t length);  // returns an errno value, 0 on success
-    // Extended attributes (POSIX ACLs among them): by path without following a final
-    // link, and set or removed on an open file.
-    virtual ssize_t ListXattr(const char* path, char* list, size_t size);
-    virtual ssize_t GetXattr(const char* path, const char* name, void* value, size_t size);
+    // Reserves [offset, offset + length) without changing the bytes there; returns an
+    // errno value, 0 on success.
+    virtual int Fallocate(int fd, off_t offset, off_t length);
+    // Extended attributes (POSIX ACLs among them) of an open file.
     virtual ssize_t FListXattr(int fd, char* list, size_t size);
+    virtual ssize_t FGetXattr(int fd, const char* name, void* value, size_t size);
     virtual int FSetXattr(int fd, const char* name, const void* value, size_t size);
     virtual int FRemoveXattr(int fd, const char* name);
     // The file's flags as chattr shows them (FS_IOC_GETFLAGS / FS_IOC_SETFLAGS).
     virtual int GetFlags(int fd, int* flags);
     virtual int SetFlags(int fd, int flags);
-    virtual int Access(const char* path, int mode);
+    // faccessat with the effective user, as opening would check.
+    virtual int AccessAt(int dir, const char* name, int mode);
+    // The names in the folder dir, "." and ".." left out; -1 with errno on failure.
+    virtual int ListFolder(int dir, std::vector<std::string>& names);
     virtual bool Allocate(TByteBuffer& buffer, size_t size);
 };
 

@@ -24,6 +24,7 @@
 #include "FileTestSupport.h"
 #include "platform/ByteBuffer.h"
 #include "platform/FileRoutines.h"
+#include "platform/SaveTarget.h"
 #include "platform/ParallelRead.h"
 
 namespace tessarin::test {
@@ -47,8 +48,10 @@ std::string Describe(const std::string& call, const Fault& f) {
            (f.kind == Kind::Errno ? " " + std::to_string(f.err) : std::string());
 }
 
-// The real calls, recorded by name, with one of them made to fail. A large file's
-// parts are read on several threads at once, so the record is kept under a lock.
+// The real calls, recorded by name, with one of them made to fail. A call on a
+// descriptor is named with what the descriptor was opened as ("PWrite(Write)",
+// "Close(Entry)"), so the expectations can tell the steps of a save apart. A large
+// file's parts are read on several threads at once, so the record is kept under a lock.
 class FaultySysCalls : public TSysCalls {
 public:
     std::vector<std::string> Calls;
@@ -57,107 +60,127 @@ public:
     bool NoUnnamedFiles = false;  // a file system without O_TMPFILE
     bool Fired = false;
 
-    int Open(const char* path, int flags, mode_t mode) override {
-        // Opening an unnamed new file is told apart from other opens.
-        const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
-        if (Hit(unnamed ? "OpenUnnamed" : "Open")) return Fail();
-        if (unnamed && (NoUnnamedFiles || TempFailure != 0)) {
-            errno = NoUnnamedFiles ? EOPNOTSUPP : TempFailure;
+    int OpenAt(int dir, const char* name, int flags, mode_t mode) override {
+        const std::string kind = OpenKind(flags);
+        if (Hit("OpenAt(" + kind + ")")) return Fail();
+        const bool newFile = kind == "Unnamed" || kind == "Hidden";
+        if ((kind == "Unnamed" && NoUnnamedFiles) || (newFile && TempFailure != 0)) {
+            errno = kind == "Unnamed" && NoUnnamedFiles ? EOPNOTSUPP : TempFailure;
             return -1;
         }
-        return TSysCalls::Open(path, flags, mode);
+        const int fd = TSysCalls::OpenAt(dir, name, flags, mode);
+        if (fd >= 0) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            kinds_[fd] = kind;
+        }
+        return fd;
     }
-    int Fstat(int fd, struct stat* st) override { return Hit("Fstat") ? Fail() : TSysCalls::Fstat(fd, st); }
+    int Fstat(int fd, struct stat* st) override { return Hit("Fstat", fd) ? Fail() : TSysCalls::Fstat(fd, st); }
+    int FstatAt(int dir, const char* name, struct stat* st) override {
+        return Hit("FstatAt") ? Fail() : TSysCalls::FstatAt(dir, name, st);
+    }
     int Stat(const char* path, struct stat* st) override { return Hit("Stat") ? Fail() : TSysCalls::Stat(path, st); }
-    int Lstat(const char* path, struct stat* st) override {
-        return Hit("Lstat") ? Fail() : TSysCalls::Lstat(path, st);
-    }
-    ssize_t Readlink(const char* path, char* buf, size_t size) override {
-        return Hit("Readlink") ? Fail() : TSysCalls::Readlink(path, buf, size);
+    ssize_t ReadlinkAt(int dir, const char* name, char* buf, size_t size) override {
+        return Hit("ReadlinkAt") ? Fail() : TSysCalls::ReadlinkAt(dir, name, buf, size);
     }
     ssize_t Read(int fd, void* buf, size_t count) override {
-        if (!Hit("Read")) return TSysCalls::Read(fd, buf, count);
+        if (!Hit("Read", fd)) return TSysCalls::Read(fd, buf, count);
         if (Inject->kind == Kind::Short) return TSysCalls::Read(fd, buf, std::max<size_t>(1, count / 2));
         if (Inject->kind == Kind::Zero) return 0;
         return Fail();
     }
     ssize_t PRead(int fd, void* buf, size_t count, off_t offset) override {
-        if (!Hit("PRead")) return TSysCalls::PRead(fd, buf, count, offset);
+        if (!Hit("PRead", fd)) return TSysCalls::PRead(fd, buf, count, offset);
         if (Inject->kind == Kind::Short) return TSysCalls::PRead(fd, buf, std::max<size_t>(1, count / 2), offset);
         if (Inject->kind == Kind::Zero) return 0;
         return Fail();
     }
-    ssize_t Write(int fd, const void* buf, size_t count) override {
-        if (!Hit("Write")) return TSysCalls::Write(fd, buf, count);
-        if (Inject->kind == Kind::Short) return TSysCalls::Write(fd, buf, std::max<size_t>(1, count / 2));
-        if (Inject->kind == Kind::Zero) return 0;
-        return Fail();
-    }
     ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset) override {
-        if (!Hit("PWrite")) return TSysCalls::PWrite(fd, buf, count, offset);
+        if (!Hit("PWrite", fd)) return TSysCalls::PWrite(fd, buf, count, offset);
         if (Inject->kind == Kind::Short)
             return TSysCalls::PWrite(fd, buf, std::max<size_t>(1, count / 2), offset);
         if (Inject->kind == Kind::Zero) return 0;
         return Fail();
     }
-    int LinkUnnamed(int fd, const char* path) override {
-        return Hit("LinkUnnamed") ? Fail() : TSysCalls::LinkUnnamed(fd, path);
+    off_t Seek(int fd, off_t offset, int whence) override {
+        return Hit("Seek", fd) ? Fail() : TSysCalls::Seek(fd, offset, whence);
     }
-    ssize_t ListXattr(const char* path, char* list, size_t size) override {
-        return Hit("ListXattr") ? Fail() : TSysCalls::ListXattr(path, list, size);
-    }
-    ssize_t GetXattr(const char* path, const char* name, void* value, size_t size) override {
-        return Hit("GetXattr") ? Fail() : TSysCalls::GetXattr(path, name, value, size);
+    int LinkUnnamed(int fd, int dir, const char* name) override {
+        return Hit("LinkUnnamed", fd) ? Fail() : TSysCalls::LinkUnnamed(fd, dir, name);
     }
     ssize_t FListXattr(int fd, char* list, size_t size) override {
-        return Hit("FListXattr") ? Fail() : TSysCalls::FListXattr(fd, list, size);
+        return Hit("FListXattr", fd) ? Fail() : TSysCalls::FListXattr(fd, list, size);
+    }
+    ssize_t FGetXattr(int fd, const char* name, void* value, size_t size) override {
+        return Hit("FGetXattr", fd) ? Fail() : TSysCalls::FGetXattr(fd, name, value, size);
     }
     int FSetXattr(int fd, const char* name, const void* value, size_t size) override {
-        return Hit("FSetXattr") ? Fail() : TSysCalls::FSetXattr(fd, name, value, size);
+        return Hit("FSetXattr", fd) ? Fail() : TSysCalls::FSetXattr(fd, name, value, size);
     }
     int FRemoveXattr(int fd, const char* name) override {
-        return Hit("FRemoveXattr") ? Fail() : TSysCalls::FRemoveXattr(fd, name);
+        return Hit("FRemoveXattr", fd) ? Fail() : TSysCalls::FRemoveXattr(fd, name);
     }
-    int GetFlags(int fd, int* flags) override { return Hit("GetFlags") ? Fail() : TSysCalls::GetFlags(fd, flags); }
-    int SetFlags(int fd, int flags) override { return Hit("SetFlags") ? Fail() : TSysCalls::SetFlags(fd, flags); }
-    int Fsync(int fd) override { return Hit("Fsync") ? Fail() : TSysCalls::Fsync(fd); }
+    int GetFlags(int fd, int* flags) override {
+        return Hit("GetFlags", fd) ? Fail() : TSysCalls::GetFlags(fd, flags);
+    }
+    int SetFlags(int fd, int flags) override { return Hit("SetFlags", fd) ? Fail() : TSysCalls::SetFlags(fd, flags); }
+    int Fsync(int fd) override { return Hit("Fsync", fd) ? Fail() : TSysCalls::Fsync(fd); }
     int Close(int fd) override {
         // A failed close still releases the descriptor, as on Linux.
-        const bool hit = Hit("Close");
+        const bool hit = Hit("Close", fd);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            kinds_.erase(fd);
+        }
         const int result = TSysCalls::Close(fd);
         return hit ? Fail() : result;
     }
-    int Rename(const char* from, const char* to) override {
-        return Hit("Rename") ? Fail() : TSysCalls::Rename(from, to);
+    int RenameAt(int dir, const char* from, const char* to) override {
+        return Hit("RenameAt") ? Fail() : TSysCalls::RenameAt(dir, from, to);
     }
-    int Unlink(const char* path) override { return Hit("Unlink") ? Fail() : TSysCalls::Unlink(path); }
-    int MakeTemp(char* pathTemplate) override {
-        if (Hit("MakeTemp")) return Fail();
-        if (TempFailure != 0) {
-            errno = TempFailure;
-            return -1;
-        }
-        return TSysCalls::MakeTemp(pathTemplate);
+    int UnlinkAt(int dir, const char* name) override {
+        return Hit("UnlinkAt") ? Fail() : TSysCalls::UnlinkAt(dir, name);
     }
-    int Fchmod(int fd, mode_t mode) override { return Hit("Fchmod") ? Fail() : TSysCalls::Fchmod(fd, mode); }
+    int Fchmod(int fd, mode_t mode) override { return Hit("Fchmod", fd) ? Fail() : TSysCalls::Fchmod(fd, mode); }
     int Fchown(int fd, uid_t uid, gid_t gid) override {
-        return Hit("Fchown") ? Fail() : TSysCalls::Fchown(fd, uid, gid);
+        return Hit("Fchown", fd) ? Fail() : TSysCalls::Fchown(fd, uid, gid);
     }
     int Ftruncate(int fd, off_t length) override {
-        return Hit("Ftruncate") ? Fail() : TSysCalls::Ftruncate(fd, length);
+        return Hit("Ftruncate", fd) ? Fail() : TSysCalls::Ftruncate(fd, length);
     }
-    int Fallocate(int fd, off_t length) override {
-        return Hit("Fallocate") ? Inject->err : TSysCalls::Fallocate(fd, length);
+    int Fallocate(int fd, off_t offset, off_t length) override {
+        return Hit("Fallocate", fd) ? Inject->err : TSysCalls::Fallocate(fd, offset, length);
     }
-    int Access(const char* path, int mode) override {
-        return Hit("Access") ? Fail() : TSysCalls::Access(path, mode);
+    int AccessAt(int dir, const char* name, int mode) override {
+        return Hit("AccessAt") ? Fail() : TSysCalls::AccessAt(dir, name, mode);
+    }
+    int ListFolder(int dir, std::vector<std::string>& names) override {
+        return Hit("ListFolder") ? Fail() : TSysCalls::ListFolder(dir, names);
     }
     bool Allocate(TByteBuffer& buffer, size_t size) override {
         return Hit("Allocate") ? false : TSysCalls::Allocate(buffer, size);
     }
 
 private:
-    bool Hit(const char* name) {
+    // What a descriptor is: a folder or entry met on the walk (O_PATH), the new file
+    // (unnamed or hidden), a folder opened to flush it, or a file opened to read or write.
+    static std::string OpenKind(int flags) {
+        if (flags & O_PATH) return flags & O_DIRECTORY ? "Folder" : "Entry";
+        if ((flags & O_TMPFILE) == O_TMPFILE) return "Unnamed";
+        if (flags & O_CREAT) return "Hidden";
+        if (flags & O_DIRECTORY) return "SyncFolder";
+        return (flags & O_ACCMODE) == O_RDONLY ? "Read" : "Write";
+    }
+    bool Hit(const std::string& name, int fd) {
+        std::string kind;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            const auto it = kinds_.find(fd);
+            kind = it == kinds_.end() ? "?" : it->second;
+        }
+        return Hit(name + "(" + kind + ")");
+    }
+    bool Hit(const std::string& name) {
         const std::lock_guard<std::mutex> lock(mutex_);
         Calls.push_back(name);
         if (!Inject || Calls.size() - 1 != Inject->index) return false;
@@ -169,14 +192,20 @@ private:
         return -1;
     }
     std::mutex mutex_;
+    std::map<int, std::string> kinds_;
 };
+
+bool Starts(const std::string& call, const char* prefix) { return call.rfind(prefix, 0) == 0; }
+bool IsTransfer(const std::string& call) {
+    return Starts(call, "Read(") || Starts(call, "PRead(") || Starts(call, "PWrite(");
+}
 
 // The faults tried on a call: every error number below, and for Read and Write
 // also an interruption, a short transfer and a transfer of nothing.
 std::vector<Fault> FaultsFor(const std::string& call, size_t index) {
     std::vector<Fault> faults;
     for (const int err : {ENOSPC, EACCES, EIO, ENOMEM}) faults.push_back({index, Kind::Errno, err});
-    if (call == "Read" || call == "PRead" || call == "Write" || call == "PWrite") {
+    if (IsTransfer(call)) {
         faults.push_back({index, Kind::Errno, EINTR});
         faults.push_back({index, Kind::Short, 0});
         faults.push_back({index, Kind::Zero, 0});
@@ -196,9 +225,9 @@ std::string TextFor(int err) {
 
 // A Read or Write fault that the loops must ride out, or the text it must give.
 std::optional<std::string> TransferOutcome(const std::string& call, const Fault& f) {
-    if (call != "Read" && call != "PRead" && call != "Write" && call != "PWrite") return std::nullopt;
+    if (!IsTransfer(call)) return std::nullopt;
     if (f.kind == Kind::Short || (f.kind == Kind::Errno && f.err == EINTR)) return "OK";
-    if (f.kind == Kind::Zero) return call == "Read" || call == "PRead" ? "Read beyond end of file" : "Disk full";
+    if (f.kind == Kind::Zero) return Starts(call, "PWrite(") ? "Disk full" : "Read beyond end of file";
     return std::nullopt;
 }
 
@@ -216,9 +245,18 @@ struct LoadScenario {
 void PrintTo(const LoadScenario& sc, std::ostream* out) { *out << sc.name; }
 
 const LoadScenario kLoadScenarios[] = {
-    {"OneRead", 1, {"Open", "Fstat", "Allocate", "Read", "Close"}},
-    {"ThreeParts", 3, {"Open", "Fstat", "Allocate", "PRead", "PRead", "PRead", "Close"}},
+    {"OneRead", 1, {"OpenAt(Read)", "Fstat(Read)", "Allocate", "Read(Read)", "Close(Read)"}},
+    {"ThreeParts", 3,
+     {"OpenAt(Read)", "Fstat(Read)", "Allocate", "PRead(Read)", "PRead(Read)", "PRead(Read)", "Close(Read)"}},
 };
+
+// A call of the walk to the file: opening and examining each part of the name (and
+// reading links), or closing what it opened, whose failure changes nothing.
+bool IsWalkClose(const std::string& call) { return call == "Close(Folder)" || call == "Close(Entry)"; }
+bool IsWalkCall(const std::string& call) {
+    return call == "OpenAt(Folder)" || call == "OpenAt(Entry)" || call == "Fstat(Folder)" ||
+           call == "Fstat(Entry)" || call == "ReadlinkAt" || IsWalkClose(call);
+}
 
 class LoadFaults : public TempDirTest, public ::testing::WithParamInterface<LoadScenario> {};
 
@@ -231,7 +269,14 @@ TEST_P(LoadFaults, EveryFailingCallIsReportedWithoutLeaks) {
 
     FaultySysCalls clean;
     ASSERT_EQ(Load(clean, file, sc.parts), bytes);
-    ASSERT_EQ(clean.Calls, sc.calls);
+    // The name is walked part by part, then the file itself is read.
+    const auto opened = std::find(clean.Calls.begin(), clean.Calls.end(), "OpenAt(Read)");
+    ASSERT_NE(opened, clean.Calls.end());
+    ASSERT_GE(std::count(clean.Calls.begin(), opened, "OpenAt(Entry)"), 3) << "every part of the path is walked";
+    EXPECT_TRUE(std::all_of(clean.Calls.begin(), opened, IsWalkCall));
+    std::vector<std::string> reading;
+    std::copy_if(opened, clean.Calls.end(), std::back_inserter(reading), [](const auto& c) { return !IsWalkClose(c); });
+    ASSERT_EQ(reading, sc.calls);
 
     for (size_t i = 0; i < clean.Calls.size(); ++i) {
         const std::string& call = clean.Calls[i];
@@ -240,6 +285,7 @@ TEST_P(LoadFaults, EveryFailingCallIsReportedWithoutLeaks) {
             std::string expected;
             if (const auto transfer = TransferOutcome(call, f)) expected = *transfer;
             else if (call == "Allocate") expected = "Out of memory";
+            else if (IsWalkClose(call)) expected = "OK";
             else expected = TextFor(f.err);
 
             FaultySysCalls sys;
@@ -342,7 +388,7 @@ TEST_F(ParallelRead, OnePartPerCoreAboveTheThresholdAndWholePagesEach) {
     WriteFileBytes(file, bytes);
     FaultySysCalls sys;
     EXPECT_EQ(Load(sys, file, 8), bytes);
-    EXPECT_EQ(std::count(sys.Calls.begin(), sys.Calls.end(), "PRead"), 3);
+    EXPECT_EQ(std::count(sys.Calls.begin(), sys.Calls.end(), "PRead(Read)"), 3);
 }
 
 // ---------------------------------------------------------------------------
@@ -422,27 +468,48 @@ protected:
     static std::string Expected(const std::vector<std::string>& calls, const Fault& f) {
         const SaveScenario& sc = GetParam();
         const std::string& call = calls[f.index];
-        if (const auto transfer = TransferOutcome(call, f)) return *transfer;
-        auto indexOf = [&](const char* name, size_t from) {
-            const auto it = std::find(calls.begin() + std::ptrdiff_t(from), calls.end(), name);
-            return it == calls.end() ? calls.size() : size_t(it - calls.begin());
-        };
-        // An existing file is written in place instead when the new file cannot be made.
-        if (call == "OpenUnnamed" || call == "MakeTemp") return sc.Exists() ? "OK" : TextFor(f.err);
-        const size_t rename = indexOf("Rename", 0);
-        if (rename < calls.size()) {
-            // Through a new file. After the rename the new contents are in place and on
-            // disk: making the directory entry itself durable is best effort.
-            if (f.index > rename) return "OK";
-            // Nor when it cannot take everything the old one has, or may not take its place.
-            const size_t write = indexOf("Write", 0);
-            const bool carryOver = f.index > write && f.index < indexOf("Fsync", write);
-            if (sc.Exists() && carryOver) return "OK";
-            if (sc.Exists() && call == "Rename" && f.err == EACCES) return "OK";
+        const bool newFile = call.find("(Unnamed)") != std::string::npos || call.find("(Hidden)") != std::string::npos;
+        // A failure that an existing file gets past by being written in place.
+        const std::string inPlaceOrError = sc.Exists() ? "OK" : TextFor(f.err);
+        if (IsWalkClose(call)) return "OK";
+        if (const auto transfer = TransferOutcome(call, f)) {
+            // A full disk while writing the new file: the changed blocks may still fit in place.
+            if (*transfer == "Disk full" && newFile && sc.Exists()) return "OK";
+            return *transfer;
         }
+        if (Starts(call, "PWrite(") && newFile && f.err == ENOSPC) return inPlaceOrError;
+        // Everything but the bytes is carried over to the empty new file first, and again
+        // after writing: what fails to carry over sends the save in place. So does a new
+        // file that cannot be made, and an old file that cannot be read for its attributes
+        // and holes (which are then taken as data).
+        if (call == "OpenAt(Unnamed)" || call == "OpenAt(Hidden)") return inPlaceOrError;
+        if (call == "OpenAt(Read)" || call == "Fstat(Read)" || Starts(call, "FListXattr(") ||
+            Starts(call, "FGetXattr(") || Starts(call, "FSetXattr(") || Starts(call, "FRemoveXattr(") ||
+            Starts(call, "GetFlags(") || Starts(call, "SetFlags(") || Starts(call, "Fchown("))
+            return "OK";
+        if (Starts(call, "Seek(")) return "OK";
+        // Closing what was only read, and the new file once it has taken the old one's
+        // place, flushed: its bytes are safe whatever closing says.
+        if (call == "Close(Read)" || call == "Close(Unnamed)" || call == "Close(Hidden)") return "OK";
+        // The new file's own mode, where it has no old file to take it from.
+        if (newFile && Starts(call, "Fchmod(")) return inPlaceOrError;
+        // Examining the new file: in the carry-over, or once it has taken its place, when
+        // the save is done (and the next one writes every block).
+        if (newFile && Starts(call, "Fstat(")) return "OK";
+        if ((Starts(call, "Ftruncate(") || Starts(call, "Fsync(")) && newFile && f.err == ENOSPC) return inPlaceOrError;
+        // The file examined again just before the rename.
+        const auto firstFstatAt = std::find(calls.begin(), calls.end(), "FstatAt");
+        if (call == "FstatAt" && size_t(firstFstatAt - calls.begin()) != f.index) return "File changed on disk while saving";
+        // A rename refused: an existing file is written in place.
+        if (call == "RenameAt" && f.err == EACCES) return inPlaceOrError;
+        // After the rename the new contents are in place and on disk: making the folder
+        // entry itself durable is best effort.
+        if (Starts(call, "OpenAt(SyncFolder)") || Starts(call, "Fsync(SyncFolder)") ||
+            Starts(call, "Close(SyncFolder)") || call == "ListFolder")
+            return "OK";
         // Tolerated: the reservation only has to find out whether the disk is full;
         // a file system that cannot reserve simply gets written.
-        if (call == "Fallocate") return f.err == ENOSPC ? "Disk full" : "OK";
+        if (Starts(call, "Fallocate(")) return f.err == ENOSPC ? "Disk full" : "OK";
         return TextFor(f.err);
     }
 
@@ -473,15 +540,18 @@ TEST_P(SaveFaults, EveryFailingCallKeepsTheOldFile) {
     ASSERT_EQ(Save(clean, cleanPath, bytes), "OK");
     ASSERT_EQ(ReadFileBytes(cleanDir + "/image.bin"), bytes);
     // The scenario takes the path it is meant to.
-    const bool renamed = std::count(clean.Calls.begin(), clean.Calls.end(), "Rename") == 1;
+    const bool renamed = std::count(clean.Calls.begin(), clean.Calls.end(), "RenameAt") == 1;
     ASSERT_EQ(renamed, !sc.InPlace());
     if (sc.InPlace()) {
         ASSERT_EQ(StatOf(cleanDir + "/image.bin").st_ino, cleanInode);
-        // The whole range is reserved, whether the file grows or not.
-        ASSERT_EQ(std::count(clean.Calls.begin(), clean.Calls.end(), "Fallocate"), 1);
+        // Every block is written here, and all of them reserved in one run first, whether
+        // the file grows or not.
+        ASSERT_EQ(std::count(clean.Calls.begin(), clean.Calls.end(), "Fallocate(Write)"), 1);
     }
     // In place, the old contents are gone once the new bytes have all been written.
-    const auto lastWrite = std::find(clean.Calls.rbegin(), clean.Calls.rend(), sc.InPlace() ? "PWrite" : "Write");
+    const auto lastWrite = std::find_if(clean.Calls.rbegin(), clean.Calls.rend(), [&](const std::string& c) {
+        return sc.InPlace() ? c == "PWrite(Write)" : Starts(c, "PWrite(");
+    });
     ASSERT_NE(lastWrite, clean.Calls.rend());
     const size_t lastWriteIndex = size_t(clean.Calls.rend() - lastWrite) - 1;
 

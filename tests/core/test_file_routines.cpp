@@ -15,6 +15,7 @@
 #include "FileTestSupport.h"
 #include "platform/ByteBuffer.h"
 #include "platform/FileRoutines.h"
+#include "platform/SaveTarget.h"
 #include "platform/ParallelRead.h"
 
 namespace tessarin::test {

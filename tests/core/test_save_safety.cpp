@@ -24,6 +24,7 @@
 
 #include "FileTestSupport.h"
 #include "platform/FileRoutines.h"
+#include "platform/SaveTarget.h"
 
 namespace tessarin::test {
 namespace {
@@ -41,8 +42,12 @@ protected:
               const TChangedBlocks* changed = nullptr) {
         WriteWholeFile(sys, path, bytes.data(), bytes.size(), stamp, changed);
     }
-    std::string SaveAsNobody(const std::string& path, const Bytes& bytes) {
-        return RunInChild(BecomeNobody, [&] { Save(path, bytes); });
+    std::string SaveAsNobody(const std::string& path, const Bytes& bytes, TFileStamp* stamp = nullptr) {
+        return RunInChild(BecomeNobody, [&] { Save(path, bytes, stamp); });
+    }
+    // Whether saving would first ask about a change on disk.
+    bool ChangedOnDisk(const std::string& path, const TFileStamp& stamp) {
+        return TSaveTarget(sys, path, stamp).Change() != TDiskChange::None;
     }
     // The state of a file as loading it records it.
     TFileStamp LoadedStamp(const std::string& path) {
@@ -129,7 +134,8 @@ TEST_F(SaveSafety, FilesOfOtherUsersKeepTheirOwnerAndInode) {
         const ino_t inode = StatOf(file).st_ino;
 
         const Bytes bytes = Pattern(3000, 2);
-        EXPECT_EQ(SaveAsNobody(file, bytes), "OK");
+        TFileStamp stamp = LoadedStamp(file);  // the document, as loaded
+        EXPECT_EQ(SaveAsNobody(file, bytes, &stamp), "OK");
         const struct stat st = StatOf(file);
         EXPECT_EQ(ReadFileBytes(file), bytes);
         EXPECT_EQ(st.st_uid, 0u);
@@ -243,13 +249,13 @@ TEST_F(SaveSafety, ChangesOnDiskSinceLoadingAreNoticed) {
         WriteFileBytes(file, Pattern(1000, 1), 0644);
         TFileStamp stamp = LoadedStamp(file);
         tc.change(file);
-        EXPECT_EQ(ChangedOnDisk(sys, file, stamp), tc.changed);
+        EXPECT_EQ(ChangedOnDisk(file, stamp), tc.changed);
         // Saved with it, the file is what the stamp then records.
         Save(file, Pattern(1000, 2), &stamp);
-        EXPECT_FALSE(ChangedOnDisk(sys, file, stamp));
+        EXPECT_FALSE(ChangedOnDisk(file, stamp));
     }
     // Nothing known about a file: nothing to compare.
-    EXPECT_FALSE(ChangedOnDisk(sys, Path("anything.bin"), TFileStamp{}));
+    EXPECT_FALSE(ChangedOnDisk(Path("anything.bin"), TFileStamp{}));
 }
 
 TEST_F(SaveSafety, ADeletedFileComesBackWithItsPermissionBits) {
@@ -298,11 +304,33 @@ TEST_F(SaveSafety, InPlaceSavesFindTheFileSizeLimitBeforeWritingAByte) {
     EXPECT_EQ(TakeSnapshot(dir_), before);
 }
 
+// The real calls, with the blocks written recorded.
+struct RecordingWrites : TSysCalls {
+    std::vector<size_t> Blocks;
+    ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset) override {
+        for (size_t b = size_t(offset) / TChangedBlocks::kBlockSize;
+             b * TChangedBlocks::kBlockSize < size_t(offset) + count; ++b)
+            Blocks.push_back(b);
+        return TSysCalls::PWrite(fd, buf, count, offset);
+    }
+};
+
 TEST_F(SaveSafety, InPlaceSavesWriteOnlyTheChangedBlocks) {
     const size_t block = TChangedBlocks::kBlockSize;
-    for (const bool stampStillTrue : {true, false}) {
-        SCOPED_TRACE(stampStillTrue ? "file as loaded" : "file changed since");
-        const std::string folder = NewDir(stampStillTrue ? "as-loaded" : "changed");
+    enum class Outside { Nothing, WriteThenPutTheTimeBack, Write };
+    const struct {
+        const char* name;
+        Outside outside;
+    } cases[] = {
+        {"file as loaded", Outside::Nothing},
+        // The change time gives it away even when the modification time is put back.
+        {"written behind the stamp's back, modification time put back", Outside::WriteThenPutTheTimeBack},
+        {"written since", Outside::Write},
+    };
+    int n = 0;
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const std::string folder = NewDir("case-" + std::to_string(n++));
         const std::string file = folder + "/image.bin";
         const Bytes old = Pattern(16 * block, 1);
         WriteFileBytes(file, old, 0644);
@@ -319,25 +347,29 @@ TEST_F(SaveSafety, InPlaceSavesWriteOnlyTheChangedBlocks) {
         image[9 * block] ^= 0x01;
         changed.Mark(9 * block);
 
-        // A marker in block 0 that no save of the changed blocks would write, put there
-        // behind the stamp's back (same size, same modification time).
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
+        // A marker in block 0 that no save of the changed blocks would write.
         const uint8_t marker = uint8_t(old[5] ^ 0xFF);
-        ASSERT_EQ(::pwrite(fd, &marker, 1, 5), 1);
-        const timespec times[2] = {{0, UTIME_OMIT}, {stamp.ModifiedSec, stamp.ModifiedNsec}};
-        ASSERT_EQ(::futimens(fd, stampStillTrue ? times : nullptr), 0);
-        ::close(fd);
+        if (tc.outside != Outside::Nothing) {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::pwrite(fd, &marker, 1, 5), 1);
+            const timespec times[2] = {{0, UTIME_OMIT}, {stamp.ModifiedSec, stamp.ModifiedNsec}};
+            ASSERT_EQ(::futimens(fd, tc.outside == Outside::WriteThenPutTheTimeBack ? times : nullptr), 0);
+            ::close(fd);
+        }
+        EXPECT_EQ(ChangedOnDisk(file, stamp), tc.outside != Outside::Nothing);
 
-        Save(file, image, &stamp, &changed);
+        RecordingWrites recording;
+        WriteWholeFile(recording, file, image.data(), image.size(), &stamp, &changed);
         const Bytes now = ReadFileBytes(file);
-        ASSERT_EQ(now.size(), image.size());
-        EXPECT_EQ(now[3 * block + 7], image[3 * block + 7]);
-        // As loaded: only the changed blocks were written, so the marker stays. Changed
-        // since: the whole image was written over it.
-        EXPECT_EQ(now[5], stampStillTrue ? marker : image[5]);
+        EXPECT_EQ(now, image) << "a change on disk is written over whole";
+        if (tc.outside == Outside::Nothing) {
+            EXPECT_EQ(recording.Blocks, (std::vector<size_t>{3, 9}));
+        } else {
+            EXPECT_EQ(recording.Blocks.size(), 16u);
+        }
         EXPECT_EQ(StatOf(file).st_nlink, 2u);
-        EXPECT_FALSE(ChangedOnDisk(sys, file, stamp));
+        EXPECT_FALSE(ChangedOnDisk(file, stamp));
     }
 }
 
@@ -373,9 +405,9 @@ TEST_F(SaveSafety, AFileHeldByAnotherProgramsLeaseIsAnErrorNotAWait) {
 struct WatchingWrites : TSysCalls {
     std::string Dir;
     std::vector<Names> Seen;
-    ssize_t Write(int fd, const void* buf, size_t count) override {
+    ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset) override {
         Seen.push_back(ListDir(Dir));
-        return TSysCalls::Write(fd, buf, count);
+        return TSysCalls::PWrite(fd, buf, count, offset);
     }
 };
 
@@ -400,12 +432,12 @@ TEST_F(SaveSafety, TheNewFileHasNoNameUntilItIsComplete) {
 
 // A file system without unnamed files.
 struct NoUnnamedFiles : TSysCalls {
-    int Open(const char* path, int flags, mode_t mode) override {
+    int OpenAt(int dir, const char* name, int flags, mode_t mode) override {
         if ((flags & O_TMPFILE) == O_TMPFILE) {
             errno = EOPNOTSUPP;
             return -1;
         }
-        return TSysCalls::Open(path, flags, mode);
+        return TSysCalls::OpenAt(dir, name, flags, mode);
     }
 };
 

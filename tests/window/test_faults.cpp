@@ -19,20 +19,25 @@ public:
     int Calls = 0;
     int FailAt = -1;
 
-    int Open(const char* p, int f, mode_t m) override { return Fail() ? -1 : TSysCalls::Open(p, f, m); }
+    int OpenAt(int d, const char* p, int f, mode_t m) override {
+        return Fail() ? -1 : TSysCalls::OpenAt(d, p, f, m);
+    }
     int Stat(const char* p, struct stat* st) override { return Fail() ? -1 : TSysCalls::Stat(p, st); }
-    int Lstat(const char* p, struct stat* st) override { return Fail() ? -1 : TSysCalls::Lstat(p, st); }
-    ssize_t Write(int fd, const void* b, size_t n) override { return Fail() ? -1 : TSysCalls::Write(fd, b, n); }
+    int FstatAt(int d, const char* p, struct stat* st) override {
+        return Fail() ? -1 : TSysCalls::FstatAt(d, p, st);
+    }
+    ssize_t PWrite(int fd, const void* b, size_t n, off_t at) override {
+        return Fail() ? -1 : TSysCalls::PWrite(fd, b, n, at);
+    }
     int Fsync(int fd) override { return Fail() ? -1 : TSysCalls::Fsync(fd); }
     int Close(int fd) override {
         if (!Fail()) return TSysCalls::Close(fd);
         TSysCalls::Close(fd);  // the descriptor is gone either way
         return -1;
     }
-    int Rename(const char* a, const char* b) override { return Fail() ? -1 : TSysCalls::Rename(a, b); }
-    int MakeTemp(char* t) override { return Fail() ? -1 : TSysCalls::MakeTemp(t); }
+    int RenameAt(int d, const char* a, const char* b) override { return Fail() ? -1 : TSysCalls::RenameAt(d, a, b); }
     int Fchmod(int fd, mode_t m) override { return Fail() ? -1 : TSysCalls::Fchmod(fd, m); }
-    int Access(const char* p, int m) override { return Fail() ? -1 : TSysCalls::Access(p, m); }
+    int AccessAt(int d, const char* p, int m) override { return Fail() ? -1 : TSysCalls::AccessAt(d, p, m); }
 
 private:
     bool Fail() {

@@ -610,9 +610,9 @@ TEST_F(FileCommands, NotSavingOverAChangedFileStopsOpenAndClose) {
 // The real calls, with the saves counted.
 struct CountingSaves : TSysCalls {
     int Saves = 0;
-    int Rename(const char* from, const char* to) override {
+    int RenameAt(int dir, const char* from, const char* to) override {
         ++Saves;
-        return TSysCalls::Rename(from, to);
+        return TSysCalls::RenameAt(dir, from, to);
     }
 };
 

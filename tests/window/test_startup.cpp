@@ -165,9 +165,10 @@ public:
     std::atomic<FailAt> failing = FailAt::None;
     int error = 0;
 
-    int Open(const char* path, int flags, mode_t mode) override {
-        if (Take(FailAt::Open)) return Fail();
-        return TSysCalls::Open(path, flags, mode);
+    int OpenAt(int dir, const char* name, int flags, mode_t mode) override {
+        // The file itself, not a folder on the way to it.
+        if ((flags & O_PATH) == 0 && Take(FailAt::Open)) return Fail();
+        return TSysCalls::OpenAt(dir, name, flags, mode);
     }
     ssize_t Read(int fd, void* buf, size_t count) override {
         if (Take(FailAt::ReadShort)) return 0;
