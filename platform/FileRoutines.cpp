@@ -92,6 +92,13 @@ TFileReader::TFileReader(TSysCalls& sys, const std::string& path) : sys_(sys), p
     // link put in its place since the walk is not followed.
     fd_ = sys_.OpenAt(place.Folder.Fd(), place.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
     if (fd_ < 0) FailWith(sys_, errno == ELOOP ? EACCES : errno, path_);
+    // The state of the file as opened, for Size and Stamp alike.
+    if (sys_.Fstat(fd_, &opened_) != 0) {
+        const int err = errno;
+        sys_.Close(fd_);
+        fd_ = -1;
+        FailWith(sys_, err, path_);
+    }
 }
 
 TFileReader::~TFileReader() {
@@ -99,11 +106,9 @@ TFileReader::~TFileReader() {
 }
 
 int64_t TFileReader::Size() {
-    struct stat& st = opened_;
-    if (sys_.Fstat(fd_, &st) != 0) FailWith(sys_, errno, path_);
+    const struct stat& st = opened_;
     if (!S_ISREG(st.st_mode)) throw EInOutError("File not found");
     if (int64_t(st.st_size) > kMaxFileSize) throw EInOutError("File too large");
-    sized_ = true;
     return int64_t(st.st_size);
 }
 
@@ -128,7 +133,6 @@ void TFileReader::Close() {
 }
 
 TFileStamp TFileReader::Stamp() {
-    if (!sized_) Size();
     TFileStamp stamp = TFileStamp::Of(opened_, viaLink_);
     stamp.LinkText = linkText_;
     stamp.FolderKnown = true;

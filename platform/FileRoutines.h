@@ -77,8 +77,7 @@ public:
     void ReadExact(uint8_t* dst, size_t size);
     void ReadExact(uint8_t* dst, size_t size, int parts);
     void Close();
-    // The state of the file opened, as Size found it (Size must have been called),
-    // with the folder its name led to.
+    // The state of the file as it was opened, with the folder its name led to.
     TFileStamp Stamp();
 
 private:
@@ -86,7 +85,6 @@ private:
     std::string path_;
     int fd_ = -1;
     struct stat opened_{};
-    bool sized_ = false;
     bool viaLink_ = false;
     std::string linkText_;
     dev_t folderDevice_ = 0;

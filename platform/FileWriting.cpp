@@ -389,8 +389,11 @@ public:
 private:
     void ExpectUnchanged(const struct stat& old) {
         struct stat now;
-        if (sys_.FstatAt(dir_, place_.Name.c_str(), &now) != 0 || !SameFileState(old, now))
-            throw EChangedWhileSaving();
+        if (sys_.FstatAt(dir_, place_.Name.c_str(), &now) != 0) {
+            if (errno == ENOENT) throw EChangedWhileSaving();  // deleted meanwhile
+            FailWith(sys_, errno, path_);
+        }
+        if (!SameFileState(old, now)) throw EChangedWhileSaving();
     }
 
     TSysCalls& sys_;

@@ -48,6 +48,7 @@ TEST(ParseFindPattern, RefusesWithAClearMessage) {
         {"3G", "\"3G\" is not hexadecimal bytes." + how},
         {"0x3C", "\"0x3C\" is not hexadecimal bytes." + how},
         {"3C,42", "\"3C,42\" is not whole bytes." + how},
+        {std::string(999999, 'A'), "\"" + std::string(40, 'A') + "...\" is not whole bytes." + how},
     };
     for (const auto& [text, error] : cases) {
         const TFindPattern p = ParseFindPattern(text);

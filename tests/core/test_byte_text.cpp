@@ -100,6 +100,11 @@ TEST(ByteTextParse, RefusedTextsSayWhereAndWhy) {
         {"60, 66, 81", no + " (line 1: \"60\" in a list with commas needs 0x, $ or %)."},
         {"0x3C\n42", no + " (line 2: \"42\" has no 0x, $ or %, unlike the other values)."},
         {"42 $43", no + " (line 1: \"42\" has no 0x, $ or %, unlike the other values)."},
+        // A huge word is quoted by its first 40 characters, so the message box stays small.
+        {"3C " + std::string(1000000, 'x'), no + " (line 1: \"" + std::string(40, 'x') + "...\" is not a byte)."},
+        {"0x" + std::string(100000, '1'), no + " (line 1: \"0x" + std::string(38, '1') + "...\" is more than one byte)."},
+        // Cut at a character boundary, never inside one.
+        {std::string(39, 'a') + "\xC3\xA9zzz", no + " (line 1: \"" + std::string(39, 'a') + "...\" is not a byte)."},
     };
     for (const Case& tc : cases) {
         const TParsedBytes parsed = ParseBytes(tc.text);

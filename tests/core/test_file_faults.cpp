@@ -497,9 +497,6 @@ protected:
         // the save is done (and the next one writes every block).
         if (newFile && Starts(call, "Fstat(")) return "OK";
         if ((Starts(call, "Ftruncate(") || Starts(call, "Fsync(")) && newFile && f.err == ENOSPC) return inPlaceOrError;
-        // The file examined again just before the rename.
-        const auto firstFstatAt = std::find(calls.begin(), calls.end(), "FstatAt");
-        if (call == "FstatAt" && size_t(firstFstatAt - calls.begin()) != f.index) return "File changed on disk while saving";
         // A rename refused: an existing file is written in place.
         if (call == "RenameAt" && f.err == EACCES) return inPlaceOrError;
         // After the rename the new contents are in place and on disk: making the folder

@@ -1,11 +1,22 @@
 // Export picture: the PNG read back against the grid, the two sizes, and the refusals.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <QImageReader>
+#include <fstream>
+#include <functional>
 #include <QMenu>
 
 #include "support/TestSupport.h"
 
 namespace tessarin::test {
 namespace {
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 class ExportPicture : public WindowFixture {
 protected:
@@ -99,6 +110,109 @@ TEST_F(ExportPicture, CancelWritesNothingAndErrorsAreShown) {
         << dialogs.Messages[0].Text;
     EXPECT_EQ(dialogs.Messages[0].Caption, "Tessarin");
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Export writes only to a regular file or a new name, walked as a save walks it.
+TEST_F(ExportPicture, WritesOnlyAFileOrANewNameThatNoOtherUserCanRedirect) {
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kOther = 4242;
+    const auto bytes = Pattern(300, 25);
+    StartWith(bytes);
+    const std::string shared = (dir.Path() / "shared").string();
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string secret = (dir.Path() / "secret.bin").string();
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;  // lays the target out, returns its name
+        std::vector<TMsgResult> answers;
+        const char* outcome;  // "written", "refused: TEXT" (the message's end) or "asked, kept"
+        bool needsRoot = false;
+    };
+    int n = 0;
+    auto name = [&] { return shared + "/pic" + std::to_string(n++) + ".png"; };
+    const Case cases[] = {
+        {"a new name", [&] { return name(); }, {}, "written"},
+        {"a file of the user's own", [&] { const auto p = name(); WriteBytes(p, Pattern(10, 1)); return p; }, {},
+         "written"},
+        {"a FIFO", [&] { const auto p = name(); ::mkfifo(p.c_str(), 0666); return p; }, {},
+         "refused: it is not a regular file."},
+        {"a folder", [&] { const auto p = name(); ::mkdir(p.c_str(), 0755); return p; }, {},
+         "refused: it is not a regular file."},
+        {"a device",
+         [&] { const auto p = name(); ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)); return p; }, {},
+         "refused: it is not a regular file.", true},
+        {"another user's link to a private file",
+         [&] {
+             const auto p = name();
+             ::symlink(secret.c_str(), p.c_str());
+             ::lchown(p.c_str(), kOther, kOther);
+             return p;
+         },
+         {}, "refused: File access denied.", true},
+        {"another user's dangling link",
+         [&] {
+             const auto p = name();
+             ::symlink((dir.Path() / "created-by-the-link.png").c_str(), p.c_str());
+             ::lchown(p.c_str(), kOther, kOther);
+             return p;
+         },
+         {}, "refused: File access denied.", true},
+        {"another user's file, not replaced",
+         [&] {
+             const auto p = name();
+             WriteBytes(p, Pattern(10, 2));
+             ::chmod(p.c_str(), 0666);
+             ::chown(p.c_str(), kOther, kOther);
+             return p;
+         },
+         {TMsgResult::No}, "asked, kept", true},
+        {"another user's file, replaced",
+         [&] {
+             const auto p = name();
+             WriteBytes(p, Pattern(10, 2));
+             ::chmod(p.c_str(), 0666);
+             ::chown(p.c_str(), kOther, kOther);
+             return p;
+         },
+         {TMsgResult::Yes}, "written", true},
+    };
+    for (const Case& tc : cases) {
+        if (tc.needsRoot && !root) continue;
+        SCOPED_TRACE(tc.name);
+        WriteBytes(secret, Pattern(50, 3));
+        ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+        const std::string target = tc.make();
+        struct stat before{};
+        ::lstat(target.c_str(), &before);
+        dialogs.Messages.clear();
+        dialogs.MessageAnswers.assign(tc.answers.begin(), tc.answers.end());
+        Export(0, target);
+        const std::string outcome = tc.outcome;
+        struct stat after{};
+        ::lstat(target.c_str(), &after);
+        if (outcome == "written") {
+            ASSERT_EQ(dialogs.Messages.size(), tc.answers.size());
+            EXPECT_TRUE(S_ISREG(after.st_mode));
+            EXPECT_EQ(after.st_uid, ::geteuid()) << "the picture is the saver's own file";
+            EXPECT_EQ(Read(target).size(), QSize(8, form->Geometry().PageRows()));
+        } else if (outcome == "asked, kept") {
+            ASSERT_EQ(dialogs.Messages.size(), 1u);
+            EXPECT_EQ(dialogs.Messages[0].Text, target + " belongs to another user. Replace it?");
+            EXPECT_EQ(dialogs.Messages[0].DefaultButton, TMsgResult::No);
+            EXPECT_EQ(ReadBytes(target), Pattern(10, 2));
+        } else {
+            ASSERT_EQ(dialogs.Messages.size(), 1u);
+            EXPECT_EQ(dialogs.Messages[0].Text,
+                      "The picture was not written to " + target + ": " + outcome.substr(std::string("refused: ").size()));
+            EXPECT_EQ(after.st_mode, before.st_mode) << "the target's kind changed";
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+        EXPECT_EQ(ReadBytes(secret), Pattern(50, 3));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "created-by-the-link.png"));
+    }
+    EXPECT_EQ(ReadBytes(form->DocumentFileName), bytes);
+    if (!root) GTEST_SKIP() << "the cases of devices and other users' links and files need root";
 }
 
 TEST_F(ExportPicture, TheMenusKeepTheirItemsAroundTheNewOnes) {

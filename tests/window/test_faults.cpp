@@ -81,10 +81,11 @@ TEST_F(SaveFaults, EachCallOfASaveFailingInTurnKeepsTheFileTheImageAndModified) 
         EditAndSave(calls_, i);
         const auto onDisk = ReadBytes(path);
         if (dialogs.Messages.empty()) {
-            // Tolerated: a new file that cannot be made or take the old one's mode and
-            // flags (the save goes in place), closing the old file after reading its
-            // flags, and the flush of the directory after the rename (the file is already
-            // in place).
+            // Tolerated: closing the folders walked on the way; a new file that cannot
+            // be made or take the old one's mode (twice: before and after writing), and
+            // the old file that cannot be opened to read its attributes (the save goes
+            // in place); and after the rename, closing the new file and the old one and
+            // the flush of the folder (the file is already in place).
             EXPECT_EQ(onDisk, edited);
             EXPECT_FALSE(form->State.Modified);
             continue;
@@ -107,7 +108,7 @@ TEST_F(SaveFaults, EachCallOfASaveFailingInTurnKeepsTheFileTheImageAndModified) 
         form->Events.OnClose = nullptr;
         form.reset();
     }
-    EXPECT_EQ(failures, calls - 7);
+    EXPECT_EQ(failures, calls - 13);
 }
 
 TEST_F(SaveFaults, NamesThatAreNoRegularFileLeaveTheEmptyStateWithoutHanging) {

@@ -399,19 +399,49 @@ TEST_F(FileCommands, AFullDiskKeepsTheOldFileAndTheChanges) {
     const fs::path small = dir.Path() / "small";
     SmallDisk disk(small);
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-    // Old and new contents together do not fit in 64 KiB.
+    // Old and new contents together do not fit in 64 KiB: the edited block is written
+    // in place instead, where it is already stored.
     const std::string path = dir.Write("small/image.bin", Pattern(40000, 56));
-    ASSERT_EQ(ReadBytes(path), Pattern(40000, 56));
+    struct stat loaded {};
+    ASSERT_EQ(::stat(path.c_str(), &loaded), 0);
     auto& f = Start({path});
     ASSERT_EQ(f.State.FileSize, 40000);
-    const auto image = Edit();
+    auto image = Edit();
+    Save();
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(ReadBytes(path), image);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, loaded.st_ino);
+    EXPECT_EQ(Names(small), std::set<std::string>{"image.bin"}) << "no temporary file left";
+    EXPECT_FALSE(f.State.Modified);
 
+    // An edit in a hole of a sparse file on a disk with no room left: nothing fits.
+    form.reset();
+    const std::string sparse = (small / "sparse.bin").string();
+    fs::remove(path);
+    {
+        std::ofstream out(sparse, std::ios::binary);
+        out.seekp(36000);
+        const auto tail = Pattern(4000, 57);
+        out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
+    }
+    auto& g = Start({sparse});
+    ASSERT_EQ(g.State.FileSize, 40000);
+    const auto before = ReadBytes(sparse);
+    image = Edit();  // byte 0, in the hole
+    {
+        std::ofstream filler((small / "filler").string(), std::ios::binary);
+        const std::vector<char> chunk(4096, 1);
+        while (filler.write(chunk.data(), std::streamsize(chunk.size())) && filler.flush()) {
+        }
+    }
     Save();
     ASSERT_EQ(dialogs.Messages.size(), 1u);
     ExpectError(0, "Disk full.");
-    EXPECT_EQ(ReadBytes(path), Pattern(40000, 56));
-    EXPECT_EQ(Names(small), std::set<std::string>{"image.bin"}) << "no temporary file left";
-    EXPECT_TRUE(f.State.Modified);
+    EXPECT_EQ(ReadBytes(sparse), before);
+    EXPECT_EQ(Names(small), (std::set<std::string>{"filler", "sparse.bin"})) << "no temporary file left";
+    EXPECT_TRUE(g.State.Modified);
     EXPECT_EQ(Image(), image);
 
     // Somewhere roomy it works.
@@ -420,8 +450,8 @@ TEST_F(FileCommands, AFullDiskKeepsTheOldFileAndTheChanges) {
     SaveAs();
     EXPECT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_EQ(ReadBytes(roomy), image);
-    EXPECT_FALSE(f.State.Modified);
-    EXPECT_EQ(f.DocumentFileName, roomy);
+    EXPECT_FALSE(g.State.Modified);
+    EXPECT_EQ(g.DocumentFileName, roomy);
 }
 
 // ---------------------------------------------------------------------------
@@ -474,9 +504,8 @@ TEST_F(FileCommands, SavingKeepsThePermissionBits) {
         }
         form.reset();
         const auto path = dir.Write("mode.bin", Pattern(90, 58));
-        // Loaded while readable: only root can read a write-only (0200) file.
-        auto& f = Start({path});
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        auto& f = Start({path});
         const auto image = Edit();
         Save();
         EXPECT_TRUE(dialogs.Messages.empty());
@@ -578,6 +607,97 @@ TEST_F(FileCommands, SavingOverAFileChangedOnDiskAsksFirst) {
             EXPECT_EQ(Names(dir.Path()), exists || answer == TMsgResult::Yes ? std::set<std::string>{"doc.bin"}
                                                                              : std::set<std::string>{});
         }
+    }
+}
+
+// The name replaced by a link since loading: the question says where it leads, and a
+// link into another folder is refused whatever the answer would be.
+TEST_F(FileCommands, ANameThatBecameALinkIsNamedInTheQuestion) {
+    const std::string other = (dir.Path() / "elsewhere").string();
+    fs::create_directory(other);
+    const struct {
+        const char* what;
+        std::string target;  // what the link says
+        std::string holder;  // the file it leads to
+        TMsgResult answer;
+    } cases[] = {
+        {"a link in the same folder, No", "doc.real", (dir.Path() / "doc.real").string(), TMsgResult::No},
+        {"a link in the same folder, Yes", "doc.real", (dir.Path() / "doc.real").string(), TMsgResult::Yes},
+        {"a link into another folder", other + "/doc.bin", other + "/doc.bin", TMsgResult::Yes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        dialogs.Messages.clear();
+        const auto path = dir.Write("doc.bin", Pattern(300, 70));
+        auto& f = Start({path});
+        const auto image = Edit();
+        std::ofstream(c.holder, std::ios::binary) << "theirs";
+        ::chmod(c.holder.c_str(), 0600);
+        fs::remove(path);
+        fs::create_symlink(c.target, path);
+        dialogs.MessageAnswers.push_back(c.answer);
+        Save();
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        const auto& box = dialogs.Messages[0];
+        if (c.holder.rfind(other, 0) == 0) {
+            ExpectError(0, "File access denied.");
+            dialogs.MessageAnswers.clear();
+        } else {
+            EXPECT_EQ(box.Text, path + " is now a link to " + c.target + ". Save anyway?");
+            EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+            EXPECT_EQ(box.DefaultButton, TMsgResult::No);
+        }
+        const bool written = c.answer == TMsgResult::Yes && c.holder.rfind(other, 0) != 0;
+        const std::vector<uint8_t> theirs{'t', 'h', 'e', 'i', 'r', 's'};
+        EXPECT_EQ(ReadBytes(c.holder), written ? image : theirs);
+        EXPECT_EQ(f.State.Modified, !written);
+        EXPECT_TRUE(fs::is_symlink(path));
+        fs::remove(path);
+        fs::remove(c.holder);
+        f.Events.OnClose = nullptr;
+    }
+}
+
+// Save as onto a file that another user put in a shared folder: asked first, and the
+// file saved is the saver's own, never readable by the one who planted it.
+TEST_F(FileCommands, SaveAsOverAnotherUsersFileInASharedFolderAsksFirst) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+    const std::string shared = (dir.Path() / "shared").string();
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    for (const TMsgResult answer : {TMsgResult::No, TMsgResult::Yes}) {
+        SCOPED_TRACE(answer == TMsgResult::Yes ? "Yes" : "No");
+        form.reset();
+        dialogs.Messages.clear();
+        const std::string planted = shared + "/copy.bin";
+        std::ofstream(planted, std::ios::binary) << "planted";
+        ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+        ASSERT_EQ(::chown(planted.c_str(), 4242, 4242), 0);
+        auto& f = StartWith(Pattern(200, 71), "doc.bin");
+        const auto image = Edit();
+        dialogs.SaveAnswers.push_back(planted);
+        dialogs.MessageAnswers.push_back(answer);
+        SaveAs();
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        EXPECT_EQ(dialogs.Messages[0].Text, planted + " belongs to another user. Replace it?");
+        EXPECT_EQ(dialogs.Messages[0].DefaultButton, TMsgResult::No);
+        struct stat st {};
+        ASSERT_EQ(::stat(planted.c_str(), &st), 0);
+        if (answer == TMsgResult::Yes) {
+            EXPECT_EQ(ReadBytes(planted), image);
+            EXPECT_EQ(st.st_uid, 0u);
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << "the saver's default mode, not the planted file's";
+            EXPECT_FALSE(f.State.Modified);
+        } else {
+            EXPECT_EQ(ReadBytes(planted), (std::vector<uint8_t>{'p', 'l', 'a', 'n', 't', 'e', 'd'}));
+            EXPECT_EQ(st.st_uid, 4242u);
+            EXPECT_TRUE(f.State.Modified);
+        }
+        fs::remove(planted);
+        f.Events.OnClose = nullptr;
     }
 }
 
@@ -726,10 +846,12 @@ TEST_F(FileCommands, AFailedSaveInTheQuestionStopsTheCommand) {
         form.reset();
         dialogs.Messages.clear();
         dialogs.OpenRequests.clear();
-        auto& f = StartWith(Pattern(80, 61), "doc.bin");
-        const std::string name = f.DocumentFileName;
-        const auto image = Edit();
+        // Read-only before it is loaded: a mode changed after loading is a change on disk.
+        const std::string name = StartWith(Pattern(80, 61), "doc.bin").DocumentFileName;
         ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+        form.reset();
+        auto& f = Start({name});
+        const auto image = Edit();
         dialogs.MessageAnswers.push_back(TMsgResult::Yes);
         switch (c.command) {
             case Command::Open: Open(); break;
