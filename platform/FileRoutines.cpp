@@ -141,6 +141,7 @@ TFileStamp TFileReader::Stamp() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     stamp.LoadedSec = int64_t(now.tv_sec);
+    stamp.LoadedNsec = int64_t(now.tv_nsec);
     return stamp;
 }
 

@@ -52,6 +52,7 @@ struct TFileStamp {
     // When the file was loaded, by the real-time clock: a hidden copy older than this
     // is left over from an earlier save that was killed.
     int64_t LoadedSec = 0;
+    int64_t LoadedNsec = 0;
 
     static TFileStamp Of(const struct stat& st, bool viaLink);
     // The same file with the same size, modification and change times.

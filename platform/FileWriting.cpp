@@ -227,15 +227,16 @@ void SyncFolder(TSysCalls& sys, int dir) {
 
 // Hidden copies that an earlier save of this document left when it was killed: this
 // user's, named as this program names them, and older than the document's load.
-void RemoveLeftoverCopies(TSysCalls& sys, const TFilePlace& place, int64_t loadedSec) {
+void RemoveLeftoverCopies(TSysCalls& sys, const TFilePlace& place, const TFileStamp& stamp) {
     std::vector<std::string> names;
-    if (loadedSec <= 0 || sys.ListFolder(place.Folder.Fd(), names) != 0) return;
+    if (stamp.LoadedSec <= 0 || sys.ListFolder(place.Folder.Fd(), names) != 0) return;
     for (const auto& entry : names) {
         if (!IsHiddenCopyName(entry, place.Name)) continue;
         struct stat st;
         if (sys.FstatAt(place.Folder.Fd(), entry.c_str(), &st) != 0) continue;
-        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-            int64_t(st.st_mtim.tv_sec) < loadedSec)
+        const bool older = int64_t(st.st_mtim.tv_sec) < stamp.LoadedSec ||
+                           (int64_t(st.st_mtim.tv_sec) == stamp.LoadedSec && int64_t(st.st_mtim.tv_nsec) < stamp.LoadedNsec);
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 && older)
             sys.UnlinkAt(place.Folder.Fd(), entry.c_str());
     }
 }
@@ -383,6 +384,7 @@ public:
         stamp.FolderDevice = place_.FolderDevice;
         stamp.FolderInode = place_.FolderInode;
         stamp.LoadedSec = before.LoadedSec;
+        stamp.LoadedNsec = before.LoadedNsec;
         return stamp;
     }
 
@@ -441,13 +443,13 @@ void TSaveTarget::Write(const uint8_t* data, size_t size, TFileStamp& stamp, con
         try {
             const auto written = save.ThroughNewFile(&old, std::nullopt, true);
             stamp = save.Restamped(stamp, written ? &*written : nullptr);
-            if (document) RemoveLeftoverCopies(sys_, place_, stamp.LoadedSec);
+            if (document) RemoveLeftoverCopies(sys_, place_, stamp);
             return;
         } catch (const ETryInPlace&) {
         }
     }
     save.InPlace(old, only, stamp);
-    if (document) RemoveLeftoverCopies(sys_, place_, stamp.LoadedSec);
+    if (document) RemoveLeftoverCopies(sys_, place_, stamp);
 }
 
 void WriteWholeFile(TSysCalls& sys, const std::string& path, const uint8_t* data, size_t size, TFileStamp* stamp,

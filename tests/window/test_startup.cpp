@@ -167,8 +167,11 @@ public:
 
     int OpenAt(int dir, const char* name, int flags, mode_t mode) override {
         // The file itself, not a folder on the way to it.
-        if ((flags & O_PATH) == 0 && Take(FailAt::Open)) return Fail();
-        return TSysCalls::OpenAt(dir, name, flags, mode);
+        const bool file = (flags & O_PATH) == 0;
+        if (file && Take(FailAt::Open)) return Fail();
+        const int fd = TSysCalls::OpenAt(dir, name, flags, mode);
+        if (file) fileFd_ = fd;
+        return fd;
     }
     ssize_t Read(int fd, void* buf, size_t count) override {
         if (Take(FailAt::ReadShort)) return 0;
@@ -182,6 +185,8 @@ public:
     }
     int Close(int fd) override {
         const int result = TSysCalls::Close(fd);  // the descriptor goes either way
+        int file = fd;
+        if (!fileFd_.compare_exchange_strong(file, -1)) return result;
         if (Take(FailAt::Close)) return Fail();
         return result;
     }
@@ -192,6 +197,7 @@ public:
 
 private:
     bool Take(FailAt at) { return failing.compare_exchange_strong(at, FailAt::None); }
+    std::atomic<int> fileFd_ = -1;
     int Fail() const {
         errno = error;
         return -1;
@@ -644,18 +650,23 @@ TEST_F(Startup, FailingSaveShowsTheErrorAndTheWindowGoesOn) {
     auto bytes = Pattern(1000, 11);
     bytes[0] = 0x00;  // a left click on its first cell sets a bit
     const std::string path = dir.Write("locked.bin", bytes);
-    auto& f = Start({path});
-    Click(Qt::LeftButton, f.State.OffsetWidth + 1 + 6, 6);
-    ASSERT_TRUE(f.State.Modified);
-    const uint8_t edited = f.State.FileBuffer[0];
-    ASSERT_NE(edited, bytes[0]);
+    TForm1* window = nullptr;
+    uint8_t edited = 0;
     {
+        // Locked before it is loaded: a flag or mode changed after loading is a change on
+        // disk, which would be asked about first.
         ImmutableFile lock(path);
         // Setting the flag needs root. Without it, a file without any write permission
         // bit is refused the same way.
         namespace fs = std::filesystem;
         const fs::perms mode = fs::status(path).permissions();
         if (!lock.Ok()) fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        auto& f = Start({path});
+        window = &f;
+        Click(Qt::LeftButton, f.State.OffsetWidth + 1 + 6, 6);
+        ASSERT_TRUE(f.State.Modified);
+        edited = f.State.FileBuffer[0];
+        ASSERT_NE(edited, bytes[0]);
         PressKey(Qt::Key_S, Qt::ControlModifier);
         if (!lock.Ok()) fs::permissions(path, mode);
         ASSERT_EQ(dialogs.Messages.size(), 1u);
@@ -680,9 +691,12 @@ TEST_F(Startup, FailingSaveShowsTheErrorAndTheWindowGoesOn) {
             return shown;
         }()));
     }
+    // Unlocking moved the file's change time: the save asks first, then works.
+    dialogs.MessageAnswers.push_back(TMsgResult::Yes);
     PressKey(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.Messages.size(), 1u);
-    EXPECT_FALSE(f.State.Modified);
+    ASSERT_EQ(dialogs.Messages.size(), 2u);
+    EXPECT_EQ(dialogs.Messages[1].Text, path + " has changed on disk since it was opened. Save anyway?");
+    EXPECT_FALSE(window->State.Modified);
     EXPECT_EQ(ReadBytes(path)[0], edited);
 }
 
