@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app/MainWindow.h"
-#include "navigation/ByteText.h"
-#include "navigation/HexParse.h"
+#include "document/ByteText.h"
+#include "document/HexParse.h"
 #include "view/GridPicture.h"
 
 namespace tessarin {

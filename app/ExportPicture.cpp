@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
-#include "platform/SaveTarget.h"
+#include "storage/SaveTarget.h"
 #include "view/GridPicture.h"
 
 namespace tessarin {

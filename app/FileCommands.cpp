@@ -1,9 +1,9 @@
 // The File menu and the question before unsaved changes are discarded.
 #include "app/MainWindow.h"
 #include "platform/BusyCursor.h"
-#include "platform/FileRoutines.h"
-#include "platform/SaveTarget.h"
-#include "navigation/MessageText.h"
+#include "storage/FileRoutines.h"
+#include "storage/SaveTarget.h"
+#include "document/MessageText.h"
 
 namespace tessarin {
 

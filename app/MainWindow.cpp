@@ -4,7 +4,7 @@
 #include <QMenu>
 
 #include "platform/BusyCursor.h"
-#include "platform/FileRoutines.h"
+#include "storage/FileRoutines.h"
 
 namespace tessarin {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "navigation/EditHistory.h"
-#include "navigation/ByteFind.h"
+#include "document/EditHistory.h"
+#include "document/ByteFind.h"
 #include "platform/Clipboard.h"
-#include "platform/FileRoutines.h"
+#include "storage/FileRoutines.h"
 #include "platform/Form.h"
-#include "platform/SysCalls.h"
-#include "view/TouchingRows.h"
+#include "storage/SysCalls.h"
+#include "view/ZoomedOutPainter.h"
 #include "view/GridGeometry.h"
 #include "view/ViewerState.h"
 
@@ -123,7 +123,7 @@ public:
     // navigation/Goto.cpp
     void Goto1Click(TMenuItem& sender);
 
-    // navigation/UndoRedo.cpp
+    // app/UndoRedo.cpp
     void Undo1Click(TMenuItem& sender);
     void Redo1Click(TMenuItem& sender);
     // Captions and enabled states of Undo and Redo as the history stands.
@@ -152,7 +152,7 @@ protected:
     // app/ExportPicture.cpp
     void Exportpicture1Click(TMenuItem& sender);
 
-    // navigation/FindBytes.cpp
+    // app/FindBytes.cpp
     void Findbytes1Click(TMenuItem& sender);
     void Findnext1Click(TMenuItem& sender);
 
@@ -198,7 +198,7 @@ private:
     int pointerX_ = 0, pointerY_ = 0;
     TRadioGroup copyFormatGroup_;
     // Zoomed out, the grid's rows laid whole, with what they keep across paints.
-    TTouchingRows touchingRows_;
+    TZoomedOutPainter zoomedOutPainter_;
 };
 
 // The open dialog's filters, the first one selected.

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "navigation/ByteFind.h"
+#include "document/ByteFind.h"
 
 namespace {
 

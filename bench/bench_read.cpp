@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ByteBuffer.h"
-#include "platform/FileRoutines.h"
+#include "storage/ByteBuffer.h"
+#include "storage/FileRoutines.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

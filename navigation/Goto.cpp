@@ -1,6 +1,6 @@
 // Goto address: scrolls the current column to a typed hexadecimal offset.
 #include "app/MainWindow.h"
-#include "navigation/HexParse.h"
+#include "document/HexParse.h"
 
 namespace tessarin {
 

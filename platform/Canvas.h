@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Colors.h"
-#include "view/CellMapping.h"
+#include "platform/Rect.h"
 
 namespace tessarin {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Rect.h"
+
 namespace tessarin {
 
 // The view options, read from the menu's check marks when a command runs.
@@ -13,12 +15,6 @@ struct TViewOptions {
     bool Mirror = false;
     bool Invert = false;
     bool Playfield = false;
-};
-
-// Pixel rectangle, right and bottom edges exclusive.
-struct TRect {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    friend bool operator==(const TRect&, const TRect&) = default;
 };
 
 // Display position p <-> column c: identity without Mirror, reversed with it.

@@ -25,7 +25,7 @@ void TForm1::FormPaint() {
     // Zoomed out, without lines, the labels and the cells of the rows wholly on the
     // image are laid row after row.
     const QRgb labelRgb = canvas.Rgb(TColor::clInfoBk);
-    const int laid = touchingRows_.Paint(canvas, g, bytes, s.CurrentColumn, s.OffsetFormat, WindowFont(),
+    const int laid = zoomedOutPainter_.Paint(canvas, g, bytes, s.CurrentColumn, s.OffsetFormat, WindowFont(),
                                          {setRgb, clearRgb, labelRgb});
 
     // The rest cell by cell (every row of a lined grid): each cell row's first pixel

@@ -1,6 +1,6 @@
 // Layout of the window around the grid, and the view options that change the grid.
 #include "app/MainWindow.h"
-#include "navigation/HexParse.h"
+#include "document/HexParse.h"
 
 namespace tessarin {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ByteBuffer.h"
-#include "platform/ChangedBlocks.h"
+#include "storage/ByteBuffer.h"
+#include "storage/ChangedBlocks.h"
 
 namespace tessarin {
 

@@ -21,8 +21,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/ByteBuffer.h"
-#include "platform/FileRoutines.h"
+#include "storage/ByteBuffer.h"
+#include "storage/FileRoutines.h"
 
 namespace tessarin::test {
 

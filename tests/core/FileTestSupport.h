@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SysCalls.h"
+#include "storage/SysCalls.h"
 #include "support/Pattern.h"
 
 namespace tessarin::test {

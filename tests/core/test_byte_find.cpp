@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "navigation/ByteFind.h"
+#include "document/ByteFind.h"
 
 namespace tessarin {
 namespace {

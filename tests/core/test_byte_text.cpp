@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "navigation/ByteText.h"
+#include "document/ByteText.h"
 
 namespace tessarin {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "navigation/EditHistory.h"
+#include "document/EditHistory.h"
 
 namespace tessarin {
 namespace {

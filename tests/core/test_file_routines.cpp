@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "FileTestSupport.h"
-#include "platform/ByteBuffer.h"
-#include "platform/FileRoutines.h"
-#include "platform/SaveTarget.h"
-#include "platform/ParallelRead.h"
+#include "storage/ByteBuffer.h"
+#include "storage/FileRoutines.h"
+#include "storage/SaveTarget.h"
+#include "storage/ParallelRead.h"
 
 namespace tessarin::test {
 namespace {

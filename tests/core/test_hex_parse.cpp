@@ -10,7 +10,7 @@
 #include <regex>
 #include <string>
 
-#include "navigation/HexParse.h"
+#include "document/HexParse.h"
 
 namespace tessarin {
 namespace {

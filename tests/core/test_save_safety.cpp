@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "FileTestSupport.h"
-#include "platform/FileRoutines.h"
-#include "platform/SaveTarget.h"
+#include "storage/FileRoutines.h"
+#include "storage/SaveTarget.h"
 
 namespace tessarin::test {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/MainWindow.h"
-#include "platform/FileRoutines.h"
+#include "storage/FileRoutines.h"
 #include "support/GridOracle.h"
 
 namespace tessarin::soak {

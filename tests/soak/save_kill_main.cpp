@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ByteBuffer.h"
-#include "platform/FileRoutines.h"
-#include "platform/SaveTarget.h"
+#include "storage/ByteBuffer.h"
+#include "storage/FileRoutines.h"
+#include "storage/SaveTarget.h"
 
 namespace {
 

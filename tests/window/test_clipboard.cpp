@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "navigation/ByteText.h"
+#include "document/ByteText.h"
 #include "support/TestSupport.h"
 
 namespace tessarin::test {

@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 #include "platform/Application.h"
-#include "platform/ParallelRead.h"
+#include "storage/ParallelRead.h"
 #include "support/TestSupport.h"
 
 namespace tessarin::test {

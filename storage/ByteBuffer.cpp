@@ -1,4 +1,4 @@
-#include "platform/ByteBuffer.h"
+#include "storage/ByteBuffer.h"
 
 #include <sys/mman.h>
 

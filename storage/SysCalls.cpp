@@ -1,4 +1,4 @@
-#include "platform/SysCalls.h"
+#include "storage/SysCalls.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/ByteBuffer.h"
+#include "storage/ByteBuffer.h"
 
 namespace tessarin {
 

@@ -54,7 +54,7 @@ private:
     std::vector<std::vector<QRgb>> overflow_;  // blocks past the room, until the next Prepare
 };
 
-class TTouchingRows {
+class TZoomedOutPainter {
 public:
     // Draws the labels of every row and the cells of the rows that lie wholly on the
     // image, and returns how many rows from the top had their cells drawn. Returns 0

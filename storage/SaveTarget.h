@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ChangedBlocks.h"
-#include "platform/FileRoutines.h"
-#include "platform/FolderWalk.h"
+#include "storage/ChangedBlocks.h"
+#include "storage/FileRoutines.h"
+#include "storage/FolderWalk.h"
 
 namespace tessarin {
 

@@ -1,4 +1,4 @@
-#include "platform/FileAttributes.h"
+#include "storage/FileAttributes.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -1,5 +1,5 @@
-#include "navigation/ByteText.h"
-#include "navigation/MessageText.h"
+#include "document/ByteText.h"
+#include "document/MessageText.h"
 
 #include <cctype>
 #include <cstdio>

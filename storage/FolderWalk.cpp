@@ -1,4 +1,4 @@
-#include "platform/FolderWalk.h"
+#include "storage/FolderWalk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/FileRoutines.h"
+#include "storage/FileRoutines.h"
 
 namespace tessarin {
 

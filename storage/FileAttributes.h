@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 
-#include "platform/SysCalls.h"
+#include "storage/SysCalls.h"
 
 namespace tessarin {
 

@@ -1,4 +1,4 @@
-#include "platform/ParallelRead.h"
+#include "storage/ParallelRead.h"
 
 #include <sched.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/FileRoutines.h"
+#include "storage/FileRoutines.h"
 
 namespace tessarin {
 

@@ -1,4 +1,4 @@
-#include "view/TouchingRows.h"
+#include "view/ZoomedOutPainter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,7 +93,7 @@ const QRgb* TLabelBlocks::Find(TCanvas& canvas, int32_t address) {
     return block;
 }
 
-int TTouchingRows::Paint(TCanvas& canvas, const TGridGeometry& g, const uint8_t* bytes, int labelColumn,
+int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint8_t* bytes, int labelColumn,
                          const std::string& offsetFormat, const QFont& font, TTouchingColours colours) {
     if (g.LineWidth() != 0) return 0;
     const int width = g.ByteWidth(), pitch = g.RowPitch();

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/SysCalls.h"
+#include "storage/SysCalls.h"
 
 namespace tessarin {
 

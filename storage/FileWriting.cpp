@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileAttributes.h"
-#include "platform/SaveTarget.h"
+#include "storage/FileAttributes.h"
+#include "storage/SaveTarget.h"
 
 namespace tessarin {
 

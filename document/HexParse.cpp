@@ -1,4 +1,4 @@
-#include "navigation/HexParse.h"
+#include "document/HexParse.h"
 
 #include <charconv>
 

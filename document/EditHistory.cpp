@@ -1,4 +1,4 @@
-#include "navigation/EditHistory.h"
+#include "document/EditHistory.h"
 
 #include <algorithm>
 #include <new>

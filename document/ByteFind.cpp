@@ -1,5 +1,5 @@
-#include "navigation/ByteFind.h"
-#include "navigation/MessageText.h"
+#include "document/ByteFind.h"
+#include "document/MessageText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/FileRoutines.h"
+#include "storage/FileRoutines.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/FolderWalk.h"
-#include "platform/ParallelRead.h"
+#include "storage/FolderWalk.h"
+#include "storage/ParallelRead.h"
 
 namespace tessarin {
 

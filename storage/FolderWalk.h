@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/SysCalls.h"
+#include "storage/SysCalls.h"
 
 namespace tessarin {
 
