@@ -56,6 +56,18 @@ TEST(ByteTextParse, AcceptedTexts) {
         {"0x3C\n, 0x42", {0x3C, 0x42}},
         {"00 FF", {0x00, 0xFF}},
         {"\xEF\xBB\xBF$01", {0x01}},
+        // A whole C or C++ declaration: only what lies between its braces counts.
+        {"const unsigned char a[] = {0x3C, 0x42, 0x81};", {0x3C, 0x42, 0x81}},
+        {"static const uint8_t glyph_A[16] = { /* row 0 */ 0x00, 0x18,\n  0x3c, 66, 0102, 0b10000001u, 0 }; // end",
+         {0x00, 0x18, 0x3C, 66, 0102, 0x81, 0x00}},
+        {"// font { not this }\nconst char t[2][2] = {{1, 2}, {3, 4},};\nint after = {9};", {1, 2, 3, 4}},
+        {"{ 0x3C, 0x42 }", {0x3C, 0x42}},
+        // Assembler lines: decimal after a directive, h suffixes, db with and without
+        // a dot, labels before the directive.
+        {".byte 60, 66, 255", {60, 66, 255}},
+        {"sprite:\n  db 3Ch, 42h, 0FFh ; eyes\nrow2: DB 0, $81", {0x3C, 0x42, 0xFF, 0x00, 0x81}},
+        {"glyph: .db %00111100, 10", {0x3C, 10}},
+        {"DB 3C 42", {0xDB, 0x3C, 0x42}},  // a dump that starts with the byte DB
     };
     for (const Case& tc : cases) {
         const TParsedBytes parsed = ParseBytes(tc.text);
@@ -89,14 +101,21 @@ TEST(ByteTextParse, RefusedTextsSayWhereAndWhy) {
         {"0x3G", no + " (line 1: \"0x3G\" is not a byte)."},
         {"hello world", no + " (line 1: \"hello\" is not a byte)."},
         {"-1", no + " (line 1: \"-1\" is not a byte)."},
-        {"{ 0x3C, 0x42 }", no + " (line 1: \"{\" is not a byte)."},
         {"0x3C;0x42", no + " (line 1: \";\" is not a byte)."},
         {"0x3C,, 0x42", no + " (line 1: a comma with no value before it)."},
         {", 0x3C", no + " (line 1: a comma with no value before it)."},
         {"0x3C /* open", no + " (line 1: a comment that is never closed)."},
         {"0x3C .byte $42", no + " (line 1: \".byte\" must begin its line)."},
         {"$3C\n.byte\n$42", no + " (line 2: \".byte\" with no value)."},
-        {".byte 60", no + " (line 1: \"60\" after .byte needs $, 0x or %)."},
+        {".byte 3C", no + " (line 1: \"3C\" after .byte needs $, 0x or %)."},
+        {".byte 256", no + " (line 1: \"256\" is more than one byte)."},
+        {"db 3Ch, 4G", no + " (line 1: \"4G\" is not a byte)."},
+        {"uint8_t a[] = {0x3C, 0x100};", no + " (line 1: \"0x100\" is more than one byte)."},
+        {"uint8_t a[] = {0x3C,\n 0x42 0x43};", no + " (line 2: \"0x43\" follows a value without a comma)."},
+        {"uint8_t a[] = {0x3C, 0x42", no + " (line 1: a brace that is never closed)."},
+        {"uint8_t a[] = {0x3C, -1};", no + " (line 1: \"-1\" is not a byte)."},
+        {"uint8_t a[] = {'A'};", no + " (line 1: \"'A'\" is not a byte)."},
+        {"uint8_t a[] = {};", no + "."},
         {"60, 66, 81", no + " (line 1: \"60\" in a list with commas needs 0x, $ or %)."},
         {"0x3C\n42", no + " (line 2: \"42\" has no 0x, $ or %, unlike the other values)."},
         {"42 $43", no + " (line 1: \"42\" has no 0x, $ or %, unlike the other values)."},
