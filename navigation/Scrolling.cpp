@@ -66,7 +66,11 @@ void TForm1::LineUpColumns(int64_t step) {
     auto& s = State;
     const TGridGeometry g = Geometry();
     const int32_t lead = s.ColumnOffsets[size_t(g.LeadColumn())];
-    for (int p = 0; p < s.ByteWidth; ++p) s.ColumnOffsets[size_t(g.ColumnAt(p))] = AddWrapping(lead, p * step);
+    // Under Descend an offset counts from the file's end, so the places step the other
+    // way: each row still reads in file order from left to right, and the picture is
+    // the one Ascend shows, upside down (as a bottom-up bitmap needs).
+    const int64_t along = g.Ascend() ? step : -step;
+    for (int p = 0; p < s.ByteWidth; ++p) s.ColumnOffsets[size_t(g.ColumnAt(p))] = AddWrapping(lead, p * along);
     // The current column stays current; the scroll bar follows its new offset.
     ScrollBar().SetPosition(s.ColumnOffsets[size_t(s.CurrentColumn)]);
     RepaintNow();

@@ -111,7 +111,12 @@ std::string TForm1::StatusBarText() const {
     v.FileSize = Events.OnPaint ? s.FileSize : 0;
     v.Modified = s.Modified;
     v.CurrentColumn = s.CurrentColumn;
-    for (int c = 0; c < s.ByteWidth; ++c) v.ColumnOffsets.push_back(s.ColumnOffsets[size_t(c)]);
+    // Under Descend an offset counts from the file's end: each column is shown by the
+    // address of its top row instead, as its label and Goto read it.
+    const bool descend = v.FileSize > 0 && !Ascend1->Checked();
+    const TGridGeometry shown = Geometry();
+    for (int c = 0; c < s.ByteWidth; ++c)
+        v.ColumnOffsets.push_back(descend ? shown.Address(c, 0) : s.ColumnOffsets[size_t(c)]);
     v.RowStride = s.RowStride;
     v.ZoomPercent = 100 * kZoomRowPitches[size_t(s.ZoomLevel)] / kZoomRowPitches[kActualSize];
     // The labels select columns: they show no cell, even where the hit test's

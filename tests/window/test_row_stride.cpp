@@ -174,6 +174,47 @@ TEST_F(RowStride, LiningUpColumnsFollowsDisplayPositions) {
     EXPECT_TRUE(GridShowsBytes(f, Pattern(5000, 8)));
 }
 
+// With Descend, lining the columns up shows the picture that Ascend shows, upside
+// down, as a bitmap stored bottom row first needs: each row still reads in file order
+// from left to right. The status bar shows each column by its top row's address, as
+// the labels and Goto read it.
+TEST_F(RowStride, UnderDescendLinedUpColumnsShowTheAscendPictureUpsideDown) {
+    auto& f = StartWith(Pattern(700, 31));
+    SetByteWidth(3);
+    SetClientHeight(120);  // 10 whole rows
+    StrideText("3");
+    Trigger(f.StatusBar1);
+    const int rows = OracleOf(f).PageRows();
+    ASSERT_EQ(rows, 10);
+    const int first = 0x30;
+    for (const Qt::KeyboardModifiers key : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        const bool sideBySide = key == Qt::ControlModifier;
+        SCOPED_TRACE(sideBySide ? "side by side" : "one after another");
+        PressKey(Qt::Key_A, Qt::ControlModifier);
+        GotoText("30");
+        PressKey(Qt::Key_L, key);
+        std::vector<std::vector<bool>> ascend(size_t(rows), std::vector<bool>(24));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 24; ++x) ascend[size_t(y)][size_t(x)] = CellSet(x, y);
+
+        PressKey(Qt::Key_D, Qt::ControlModifier);
+        // The lead column's bottom row is where Ascend's top row was.
+        const int top = first + (rows - 1) * 3;
+        char text[8];
+        std::snprintf(text, sizeof text, "%X", top);
+        GotoText(text);
+        PressKey(Qt::Key_L, key);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 24; ++x)
+                ASSERT_EQ(CellSet(x, y), ascend[size_t(rows - 1 - y)][size_t(x)]) << "x " << x << " y " << y;
+        EXPECT_TRUE(GridShowsBytes(f, Pattern(700, 31)));
+        const int step = sideBySide ? 1 : rows * 3;
+        char offsets[40];
+        std::snprintf(offsets, sizeof offsets, "offsets %04X %04X %04X", top, top + step, top + 2 * step);
+        EXPECT_NE(f.StatusBarText().find(offsets), std::string::npos) << f.StatusBarText();
+    }
+}
+
 // A 16-pixel-wide glyph stored two bytes a row, and a 1-bit picture 20 pixels wide
 // with rows padded to four bytes: with the stride of a row and the columns side by
 // side, each shows as the picture it is.
