@@ -55,31 +55,58 @@ void TForm1::CreateEditCommands(QMenu* edit) {
 
 void TForm1::CopyformatClick(TMenuItem& sender) { sender.SetChecked(true); }
 
-void TForm1::CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, const QImage& picture) {
+void TForm1::CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, const QImage& picture,
+                       size_t rowLength) {
     std::string text;
-    if (Copyformat1CArray->Checked()) text = FormatCArray(bytes, uint32_t(startAddress));
-    else if (Copyformat1Asm->Checked()) text = FormatAsmBinary(bytes);
-    else text = FormatHex(bytes);
+    if (Copyformat1CArray->Checked()) text = FormatCArray(bytes, uint32_t(startAddress), rowLength);
+    else if (Copyformat1Asm->Checked()) text = FormatAsmBinary(bytes, rowLength);
+    else text = FormatHex(bytes, rowLength);
     Clipboard().SetTextAndImage(text, picture);
 }
+
+namespace {
+
+// Whether the shown columns stand side by side: the column at each screen place shows,
+// on the top row, the byte after the one to its left (in file order), as Ctrl+L lines
+// them up. One column alone is no picture row.
+bool LinedUpSideBySide(const TGridGeometry& g) {
+    if (g.ByteWidth() < 2) return false;
+    const int32_t first = g.Address(g.ColumnAt(0), 0);
+    for (int p = 1; p < g.ByteWidth(); ++p)
+        if (g.Address(g.ColumnAt(p), 0) != int32_t((int64_t(first) + p) % g.FileSize())) return false;
+    return true;
+}
+
+}  // namespace
 
 void TForm1::Copy1Click(TMenuItem&) {
     if (State.FileSize == 0) return;
     const TGridGeometry g = Geometry();
-    const int c = State.CurrentColumn;
     // The whole rows in view; at least the top row, which is partly shown in a window
     // lower than one row, and no byte twice in a file shorter than the page.
     const int rows = std::max(g.PageRows(), 1);
     const int textRows = std::min(rows, int(State.FileSize));
+    const QImage picture = BitPicture(g, State.FileBuffer.Data(), rows, kBlack, kWhite);
     // Text lists the bytes in file order, as source code holds them: with Descend the
     // rows in view run towards lower addresses, so they are read from the bottom up.
-    std::vector<uint8_t> bytes;
-    bytes.reserve(size_t(textRows));
     const bool ascend = Ascend1->Checked();
-    for (int i = 0; i < textRows; ++i)
-        bytes.push_back(State.FileBuffer[size_t(g.Address(c, ascend ? i : textRows - 1 - i))]);
-    const int32_t start = g.Address(c, ascend ? 0 : textRows - 1);
-    CopyBytes(bytes, start, BitPicture(g, State.FileBuffer.Data(), rows, kBlack, kWhite));
+    auto rowAt = [&](int i) { return ascend ? i : textRows - 1 - i; };
+    std::vector<uint8_t> bytes;
+    if (LinedUpSideBySide(g)) {
+        // Columns lined up side by side show a picture's rows: each row's bytes from
+        // left to right, row after row, a line of text a row.
+        const int width = g.ByteWidth();
+        bytes.reserve(size_t(textRows) * size_t(width));
+        for (int i = 0; i < textRows; ++i)
+            for (int p = 0; p < width; ++p)
+                bytes.push_back(State.FileBuffer[size_t(g.Address(g.ColumnAt(p), rowAt(i)))]);
+        CopyBytes(bytes, g.Address(g.ColumnAt(0), rowAt(0)), picture, size_t(width));
+        return;
+    }
+    const int c = State.CurrentColumn;
+    bytes.reserve(size_t(textRows));
+    for (int i = 0; i < textRows; ++i) bytes.push_back(State.FileBuffer[size_t(g.Address(c, rowAt(i)))]);
+    CopyBytes(bytes, g.Address(c, rowAt(0)), picture);
 }
 
 void TForm1::Copyrange1Click(TMenuItem&) {

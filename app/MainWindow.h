@@ -173,7 +173,9 @@ private:
     void ActivateLayouts();
 
     // Copy and Copy range: the bytes as text in the chosen format, and their picture.
-    void CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, const QImage& picture);
+    // rowLength: the bytes of one row of a picture, each then on a line of its own.
+    void CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, const QImage& picture,
+                   size_t rowLength = 0);
     // A message box with the stop icon and an OK button.
     void ShowStop(const std::string& text, const std::string& caption = "Tessarin");
     // Moves the current column to the next match of the last pattern after its top row.

@@ -21,37 +21,40 @@ void AppendHexPair(std::string& out, uint8_t value) {
 
 }  // namespace
 
-std::string FormatHex(std::span<const uint8_t> bytes) {
+std::string FormatHex(std::span<const uint8_t> bytes, size_t rowLength) {
+    const size_t line = rowLength > 0 ? rowLength : 16;
     std::string out;
     out.reserve(bytes.size() * 3);
     for (size_t i = 0; i < bytes.size(); ++i) {
         AppendHexPair(out, bytes[i]);
-        out += (i % 16 == 15 || i + 1 == bytes.size()) ? '\n' : ' ';
+        out += (i % line == line - 1 || i + 1 == bytes.size()) ? '\n' : ' ';
     }
     return out;
 }
 
-std::string FormatCArray(std::span<const uint8_t> bytes, uint32_t startAddress) {
+std::string FormatCArray(std::span<const uint8_t> bytes, uint32_t startAddress, size_t rowLength) {
+    const size_t line = rowLength > 0 ? rowLength : 8;
     char header[32];
     std::snprintf(header, sizeof header, "/* 0x%08X */\n", unsigned(startAddress));
     std::string out = header;
     out.reserve(out.size() + bytes.size() * 6 + bytes.size() / 8 * 5 + 5);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        out += i % 8 == 0 ? "    0x" : " 0x";
+        out += i % line == 0 ? "    0x" : " 0x";
         AppendHexPair(out, bytes[i]);
         out += ',';
-        if (i % 8 == 7 || i + 1 == bytes.size()) out += '\n';
+        if (i % line == line - 1 || i + 1 == bytes.size()) out += '\n';
     }
     return out;
 }
 
-std::string FormatAsmBinary(std::span<const uint8_t> bytes) {
+std::string FormatAsmBinary(std::span<const uint8_t> bytes, size_t rowLength) {
+    const size_t line = rowLength > 0 ? rowLength : 1;
     std::string out;
     out.reserve(bytes.size() * 20);
-    for (const uint8_t value : bytes) {
-        out += "    .byte %";
-        for (int bit = 7; bit >= 0; --bit) out += (value >> bit) & 1 ? '1' : '0';
-        out += '\n';
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out += i % line == 0 ? "    .byte %" : ", %";
+        for (int bit = 7; bit >= 0; --bit) out += (bytes[i] >> bit) & 1 ? '1' : '0';
+        if (i % line == line - 1 || i + 1 == bytes.size()) out += '\n';
     }
     return out;
 }

@@ -34,10 +34,13 @@
 
 namespace tessarin {
 
-std::string FormatHex(std::span<const uint8_t> bytes);
+// rowLength: the bytes of a picture's row, each row then on a line of its own (in
+// assembler, one .byte line a row with its values separated by commas); 0 for the
+// layouts above.
+std::string FormatHex(std::span<const uint8_t> bytes, size_t rowLength = 0);
 // startAddress is the file address of the first byte, shown in the header comment.
-std::string FormatCArray(std::span<const uint8_t> bytes, uint32_t startAddress);
-std::string FormatAsmBinary(std::span<const uint8_t> bytes);
+std::string FormatCArray(std::span<const uint8_t> bytes, uint32_t startAddress, size_t rowLength = 0);
+std::string FormatAsmBinary(std::span<const uint8_t> bytes, size_t rowLength = 0);
 
 struct TParsedBytes {
     std::vector<uint8_t> Bytes;  // empty on error

@@ -30,6 +30,13 @@ TEST(ByteTextFormat, TheThreeFormsLaidOut) {
               "    0x08,\n");
     EXPECT_EQ(FormatHex({}), "");
     EXPECT_EQ(FormatAsmBinary({}), "");
+
+    // A picture's rows, two bytes each (a 16-pixel glyph), the last row short.
+    const TBytes glyph{0x3C, 0x00, 0x42, 0x80, 0x81};
+    EXPECT_EQ(FormatHex(glyph, 2), "3C 00\n42 80\n81\n");
+    EXPECT_EQ(FormatCArray(glyph, 0x10, 2), "/* 0x00000010 */\n    0x3C, 0x00,\n    0x42, 0x80,\n    0x81,\n");
+    EXPECT_EQ(FormatAsmBinary(glyph, 2),
+              "    .byte %00111100, %00000000\n    .byte %01000010, %10000000\n    .byte %10000001\n");
 }
 
 TEST(ByteTextParse, AcceptedTexts) {
@@ -148,7 +155,10 @@ TEST(ByteTextRoundTrip, EveryFormReadsBackToTheSameBytes) {
     for (const TBytes& bytes : samples) {
         SCOPED_TRACE(std::to_string(bytes.size()) + " bytes; seed " + std::to_string(seed));
         const uint32_t address = uint32_t(rng());
-        for (const std::string& text : {FormatHex(bytes), FormatCArray(bytes, address), FormatAsmBinary(bytes)}) {
+        const size_t row = 1 + rng() % 6;  // the bytes of a picture's row
+        for (const std::string& text : {FormatHex(bytes), FormatCArray(bytes, address), FormatAsmBinary(bytes),
+                                        FormatHex(bytes, row), FormatCArray(bytes, address, row),
+                                        FormatAsmBinary(bytes, row)}) {
             const TParsedBytes parsed = ParseBytes(text);
             ASSERT_TRUE(parsed.Ok()) << text << parsed.Error;
             ASSERT_EQ(parsed.Bytes, bytes) << text;

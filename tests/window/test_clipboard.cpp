@@ -55,6 +55,53 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t from, size_t n)
     return {b.begin() + ptrdiff_t(from), b.begin() + ptrdiff_t(from + n)};
 }
 
+// Columns lined up side by side show a picture's rows: Copy takes each row's bytes
+// from left to right, row after row (with Descend from the bottom row up), and the
+// text pastes back to the same bytes. Other columns standing apart copy the current
+// column alone, as ever.
+TEST_F(Clipboard, LinedUpColumnsCopyTheirRowsLeftToRight) {
+    const auto bytes = Pattern(400, 17);
+    auto& f = StartClip(bytes);
+    SetByteWidth(2);
+    SetClientHeight(8 * 12);  // 8 whole rows
+    dialogs.InputAnswers.push_back("2");
+    PressKey(Qt::Key_R, Qt::ControlModifier);  // a 16-pixel glyph: 2 bytes a row
+    const struct {
+        const char* name;
+        bool descend;
+        bool lineUp;
+    } cases[] = {{"ascend", false, true}, {"descend", true, true}, {"not lined up", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressKey(c.descend ? Qt::Key_D : Qt::Key_A, Qt::ControlModifier);
+        GotoAddress("20");
+        if (c.lineUp) PressKey(Qt::Key_L, Qt::ControlModifier);
+        else PressKey(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        for (const Format format : {Format::Hex, Format::CArray, Format::Asm}) {
+            Choose(format);
+            PressKey(Qt::Key_C, Qt::ControlModifier);
+            ASSERT_TRUE(clip.Content);
+            // The 8 rows' 16 bytes in file order: from 0x20 up, or with Descend from the
+            // bottom row, 7 rows of 2 below 0x20, up.
+            const size_t first = c.descend ? 0x20 - 7 * 2 : 0x20;
+            const auto rows = c.lineUp ? Slice(bytes, first, 16) : [&] {
+                std::vector<uint8_t> column;
+                for (size_t r = 0; r < 8; ++r) column.push_back(bytes[0x20 + 2 * r]);
+                return column;
+            }();
+            const size_t rowLength = c.lineUp ? 2 : 0;
+            const std::string expected = format == Format::Hex      ? FormatHex(rows, rowLength)
+                                         : format == Format::CArray ? FormatCArray(rows, uint32_t(first), rowLength)
+                                                                    : FormatAsmBinary(rows, rowLength);
+            EXPECT_EQ(*clip.Content, expected);
+            if (c.lineUp && format == Format::Hex) {
+                EXPECT_EQ(clip.Content->substr(0, 6), FormatHex(Slice(bytes, first, 2)));  // "XX YY\n": one row
+            }
+        }
+    }
+    EXPECT_FALSE(f.State.Modified);
+}
+
 TEST_F(Clipboard, CopyThenPasteElsewhereGivesTheSameBytesInEveryFormat) {
     const struct {
         Format format;
@@ -130,7 +177,8 @@ TEST_F(Clipboard, MalformedOrOversizePastesChangeNothing) {
         {"no text", std::nullopt, "The clipboard holds no text"},
         {"empty", "", "Nothing was pasted."},
         {"words", "hello world", "Nothing was pasted."},
-        {"decimal after .byte", ".byte 60, 66", "Nothing was pasted."},
+        {"a decimal value above 255 after .byte", ".byte 60, 300", "Nothing was pasted."},
+        {"a declaration never closed", "uint8_t a[] = { 0x3C, 0x42", "Nothing was pasted."},
         {"value above FF", "0x100", "Nothing was pasted."},
         {"one byte too many", FormatHex(Pattern(27, 3)), "Nothing was pasted: the clipboard holds 1B"},
     };
