@@ -47,6 +47,15 @@ void TForm1::FindFromTopRow() {
     findColumn_ = c;
     findTop_ = Geometry().Address(c, 0);
     findMatch_ = int32_t(address);
+    // "match i of n" in the status bar, counted over the whole file as it is now.
+    findCount_ = CountMatches(State.FileBuffer.Data(), size_t(State.FileSize), findPattern_, size_t(address));
+    UpdateStatusBar();
+}
+
+std::optional<TMatchCount> TForm1::ShownMatch() const {
+    if (!findCount_ || findColumn_ != State.CurrentColumn || State.FileSize == 0) return std::nullopt;
+    if (Geometry().Address(findColumn_, 0) != findTop_) return std::nullopt;
+    return findCount_;
 }
 
 }  // namespace tessarin

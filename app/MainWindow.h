@@ -2,6 +2,7 @@
 // The main window. Its handlers are split over the program's folders by subsystem;
 // each section below names the file that defines it.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,9 @@ private:
     TFindPattern findPattern_;
     int findColumn_ = -1;
     int32_t findTop_ = -1, findMatch_ = -1;
+    // The matches of the last search, while the current column still shows its match.
+    std::optional<TMatchCount> findCount_;
+    std::optional<TMatchCount> ShownMatch() const;
     TRadioGroup orderGroup_;
     TRadioGroup widthGroup_;
     // The status bar: made when first shown.
@@ -197,6 +201,7 @@ private:
     QStatusBar* statusBar_ = nullptr;
     // Where the pointer was last seen over the client area, for the status bar.
     bool pointerInside_ = false;
+    bool statusShowsMatch_ = false;  // the bar has room for "match i of n"
     int pointerX_ = 0, pointerY_ = 0;
     TRadioGroup copyFormatGroup_;
     // Zoomed out, the grid's rows laid whole, with what they keep across paints.

@@ -3,7 +3,8 @@
 // Rows: a rare first byte (one memchr does it all), a pattern whose bytes all
 // occur every 256 bytes or so in random data, with and without ??, and a file of
 // zeros (typical padding) with a pattern that is mostly zeros; plain memmem on the
-// same bytes (why the search does not use it); the worst case, for scale.
+// same bytes (why the search does not use it); the worst case, for scale; counting the
+// matches over the whole file.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -97,8 +98,31 @@ void BM_FindWorstCase(benchmark::State& state) {
     RunFind(state, stripes, "00 FF 00 FF 00 FF FF");
 }
 
+// Counting the matches for "match i of n": a few matches spread over the file, so the
+// whole file is scanned, as Find next's count always does.
+void BM_CountMatches(benchmark::State& state) {
+    auto& image = RandomImage();
+    const TFindPattern pattern = ParseFindPattern("3C 42 18 81 7E 99");
+    const size_t places[] = {kSize / 7, kSize / 2, kSize - pattern.Size()};
+    std::vector<std::vector<uint8_t>> saved;
+    for (const size_t at : places) {
+        saved.emplace_back(image.begin() + std::ptrdiff_t(at), image.begin() + std::ptrdiff_t(at + pattern.Size()));
+        std::copy(pattern.Bytes.begin(), pattern.Bytes.end(), image.begin() + std::ptrdiff_t(at));
+    }
+    TMatchCount count;
+    for (auto _ : state) {
+        count = CountMatches(image.data(), image.size(), pattern, kSize / 2);
+        benchmark::DoNotOptimize(count);
+    }
+    if (count.Total < 3 || count.Index == 0) state.SkipWithError("the placed matches were not counted");
+    for (size_t i = 0; i < saved.size(); ++i)
+        std::copy(saved[i].begin(), saved[i].end(), image.begin() + std::ptrdiff_t(places[i]));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
+}
+
 }  // namespace
 
+BENCHMARK(BM_CountMatches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemchrBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindRareByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCommonBytes)->Unit(benchmark::kMillisecond);

@@ -86,7 +86,7 @@ def find_figures(build, rows, noise, runs):
     samples = {}
     for _ in range(max(3, runs // 2)):
         out = subprocess.run([os.path.join(build, "bench", "bench_find"), "--benchmark_format=json",
-                              "--benchmark_filter=BM_MemchrBaseline|BM_FindRareByte|BM_FindCommonBytes|BM_FindInZeros"],
+                              "--benchmark_filter=BM_MemchrBaseline|BM_FindRareByte|BM_FindCommonBytes|BM_FindInZeros|BM_CountMatches"],
                              check=True, capture_output=True, text=True).stdout
         for b in json.loads(out)["benchmarks"]:
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
@@ -100,6 +100,9 @@ def find_figures(build, rows, noise, runs):
         if name in ms:
             rows.append(("Find bytes over 1 GiB, match at the end: %s" % label, "one memchr over the same bytes",
                          ms[name], base, "ms", 3.0))
+    if "BM_CountMatches" in ms:
+        rows.append(("Counting the matches over 1 GiB (match i of n), three matches", "one memchr over the same bytes",
+                     ms["BM_CountMatches"], base, "ms", 1.5))
     noise.update({"find " + n[3:]: spread(v) for n, v in samples.items()})
 
 

@@ -169,6 +169,28 @@ TFindPattern ParseFindPattern(const std::string& text) {
     return pattern;
 }
 
+TMatchCount CountMatches(const uint8_t* data, size_t size, const TFindPattern& pattern, size_t at, size_t limit) {
+    TMatchCount count;
+    const size_t length = pattern.Size();
+    if (length == 0 || length > size || pattern.Masks.size() != length) return count;
+    const size_t lastStart = size - length;
+    bool anyWild = false;
+    for (const uint8_t mask : pattern.Masks) anyWild |= mask == 0;
+    const TSearch search{data, pattern, ChooseAnchors(data, size, pattern), anyWild};
+    for (size_t from = 0; from <= lastStart;) {
+        const auto found = FindInRange(search, from, lastStart);
+        if (!found) break;
+        if (count.Total == limit) {
+            count.More = true;
+            break;
+        }
+        ++count.Total;
+        if (*found == at) count.Index = count.Total;
+        from = *found + 1;
+    }
+    return count;
+}
+
 std::optional<size_t> FindNext(const uint8_t* data, size_t size, const TFindPattern& pattern, size_t startAfter) {
     const size_t length = pattern.Size();
     if (length == 0 || length > size || pattern.Masks.size() != length) return std::nullopt;

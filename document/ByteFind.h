@@ -37,4 +37,17 @@ TFindPattern ParseFindPattern(const std::string& text);
 // fixed byte is everywhere, the time is the file's size times the pattern's length.
 std::optional<size_t> FindNext(const uint8_t* data, size_t size, const TFindPattern& pattern, size_t startAfter);
 
+// How many places in the whole file the pattern matches, and which of them is the one
+// at `at`, for "match 3 of 17". Counting stops at `limit` matches: a pattern of
+// zeros in a file of zeros matches everywhere.
+struct TMatchCount {
+    size_t Index = 0;   // the match at `at` counted from 1; 0 when it lies past the ones counted
+    size_t Total = 0;   // the matches counted, at most the limit
+    bool More = false;  // there are more than Total
+};
+constexpr size_t kMatchCountLimit = 10000;
+// As fast as FindNext over the whole file when matches are few (bench_find).
+TMatchCount CountMatches(const uint8_t* data, size_t size, const TFindPattern& pattern, size_t at,
+                         size_t limit = kMatchCountLimit);
+
 }  // namespace tessarin

@@ -86,6 +86,9 @@ int TForm1::StatusLabelHeight() const {
     longest.ColumnOffsets.assign(size_t(State.ByteWidth), 0);
     longest.RowStride = kMaxRowStride;
     longest.ZoomPercent = 100 * kZoomRowPitches.back() / kZoomRowPitches[kActualSize];
+    // Room for a search's "match i of n" only while one is shown, so that the bar keeps
+    // its height otherwise.
+    if (ShownMatch()) longest.Match = TStatusMatch{kMatchCountLimit, kMatchCountLimit, true};
     const int margins = statusBar_->layout() ? statusBar_->layout()->contentsMargins().left() +
                                                    statusBar_->layout()->contentsMargins().right()
                                              : 0;
@@ -119,6 +122,8 @@ std::string TForm1::StatusBarText() const {
         v.ColumnOffsets.push_back(descend ? shown.Address(c, 0) : s.ColumnOffsets[size_t(c)]);
     v.RowStride = s.RowStride;
     v.ZoomPercent = 100 * kZoomRowPitches[size_t(s.ZoomLevel)] / kZoomRowPitches[kActualSize];
+    if (const auto match = v.FileSize > 0 ? ShownMatch() : std::nullopt)
+        v.Match = TStatusMatch{match->Index, match->Total, match->More};
     // The labels select columns: they show no cell, even where the hit test's
     // rounding would give one.
     if (v.FileSize > 0 && pointerInside_ && pointerX_ >= s.OffsetWidth) {
@@ -134,6 +139,11 @@ std::string TForm1::StatusBarText() const {
 
 void TForm1::UpdateStatusBar() {
     if (!statusLabel_ || !StatusBar1->Checked()) return;
+    if (const bool match = ShownMatch().has_value(); match != statusShowsMatch_) {
+        // Room for "match i of n" comes and goes with it, once the event at hand is over.
+        statusShowsMatch_ = match;
+        QMetaObject::invokeMethod(this, [this] { Guard([this] { FitStatusBar(); }); }, Qt::QueuedConnection);
+    }
     const QString text = QString::fromStdString(StatusBarText());
     if (statusLabel_->text() != text) statusLabel_->setText(text);
 }

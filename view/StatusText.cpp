@@ -16,6 +16,13 @@ std::string Hex(int64_t value, int digits) {
     return text;
 }
 
+// A count with a comma every three digits: 10,000.
+std::string Grouped(size_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+    return digits;
+}
+
 }  // namespace
 
 std::string StatusText(const TStatusValues& values) {
@@ -39,6 +46,11 @@ std::string StatusText(const TStatusValues& values) {
     }
     if (values.RowStride) text += std::string(kDot) + "stride " + std::to_string(*values.RowStride);
     if (values.ZoomPercent) text += std::string(kDot) + "zoom " + std::to_string(*values.ZoomPercent) + "%";
+    if (values.Match) {
+        const TStatusMatch& m = *values.Match;
+        const std::string total = Grouped(m.Total) + (m.More ? "+" : "");
+        text += std::string(kDot) + "match " + (m.Index > 0 ? Grouped(m.Index) : total) + " of " + total;
+    }
     text += kBar + std::to_string(values.FileSize) + (values.FileSize == 1 ? " byte" : " bytes");
     if (values.Modified) text += std::string(kBar) + "Modified";
     return text;

@@ -8,6 +8,7 @@
 // and 8 from there on, like the row labels. Column numbers count from 1 for the
 // user (the values passed are the program's, counting from 0). The text is UTF-8
 // (the separator is U+00B7).
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,13 @@ struct TStatusCell {
     int Column = 0;       // the column (not display position), from 0
 };
 
+// Which match of Find bytes the current column's top row shows, of how many.
+struct TStatusMatch {
+    size_t Index = 0;   // from 1; 0 when it lies past the matches counted
+    size_t Total = 0;   // matches counted
+    bool More = false;  // counting stopped at Total with more left
+};
+
 struct TStatusValues {
     int64_t FileSize = 0;  // 0: no file loaded, and the text says only that
     bool Modified = false;
@@ -33,6 +41,7 @@ struct TStatusValues {
     std::vector<int64_t> ColumnOffsets;
     std::optional<int> RowStride;    // shown when given
     std::optional<int> ZoomPercent;  // shown when given
+    std::optional<TStatusMatch> Match;  // shown when given: "match 3 of 17"
 };
 
 std::string StatusText(const TStatusValues& values);

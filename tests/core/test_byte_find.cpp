@@ -57,6 +57,37 @@ TEST(ParseFindPattern, RefusesWithAClearMessage) {
     }
 }
 
+TEST(CountMatches, CountsTheWholeFileAndPlacesTheMatch) {
+    const std::vector<uint8_t> file{0xAA, 0xAA, 0xAA, 0x01, 0xAA, 0xAA, 0x02, 0xAA, 0xAA};
+    struct Case {
+        const char* name;
+        const char* pattern;
+        size_t at;
+        size_t limit;
+        size_t index, total;
+        bool more;
+    };
+    const Case cases[] = {
+        {"overlapping matches, the first", "AA AA", 0, 100, 1, 4, false},
+        {"overlapping matches, the last", "AA AA", 7, 100, 4, 4, false},
+        {"a place that is no match", "AA AA", 2, 100, 0, 4, false},
+        {"one match", "01 AA", 3, 100, 1, 1, false},
+        {"none", "03", 0, 100, 0, 0, false},
+        {"a wildcard", "AA ?? AA", 2, 100, 2, 3, false},  // at 0, 2 and 5
+        {"counting stops at the limit, the match within", "AA", 1, 3, 2, 3, true},
+        {"counting stops before the match", "AA", 8, 3, 0, 3, true},
+        {"exactly the limit", "AA AA", 7, 4, 4, 4, false},
+        {"longer than the file", "AA AA AA AA AA AA AA AA AA AA", 0, 100, 0, 0, false},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const TMatchCount count = CountMatches(file.data(), file.size(), ParseFindPattern(tc.pattern), tc.at, tc.limit);
+        EXPECT_EQ(count.Index, tc.index);
+        EXPECT_EQ(count.Total, tc.total);
+        EXPECT_EQ(count.More, tc.more);
+    }
+}
+
 TEST(FindNext, StartEndWrapAndNone) {
     //                                0     1     2     3     4     5     6     7     8     9
     const std::vector<uint8_t> file{0x3C, 0x42, 0x00, 0x00, 0x3C, 0x99, 0x42, 0x00, 0x3C, 0x42};

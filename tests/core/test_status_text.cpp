@@ -34,6 +34,12 @@ TEST(StatusText, TableOfStates) {
     large.RowStride = 2;
     large.ZoomPercent = 50;
 
+    auto withMatch = [&](size_t index, size_t total, bool more) {
+        TStatusValues v = offGrid;
+        v.Match = TStatusMatch{index, total, more};
+        return v;
+    };
+
     TStatusValues tiny;
     tiny.FileSize = 1;
     tiny.ColumnOffsets = {-5};
@@ -48,6 +54,14 @@ TEST(StatusText, TableOfStates) {
          "0000FFFF 00000000 00000002 00000007 00000008 00000009 \u00B7 stride 2 \u00B7 zoom 50% | 65536 bytes"},
         {"one byte, one column", tiny, "current column 1 \u00B7 offset 0000 | 1 byte"},
         {"no file", TStatusValues{}, "No file loaded"},
+        {"a match of a few", withMatch(3, 17, false),
+         "current column 1 \u00B7 offsets 0000 0010 0020 \u00B7 match 3 of 17 | 4096 bytes"},
+        {"a match of thousands", withMatch(1234, 9999, false),
+         "current column 1 \u00B7 offsets 0000 0010 0020 \u00B7 match 1,234 of 9,999 | 4096 bytes"},
+        {"counting stopped before the match", withMatch(0, 10000, true),
+         "current column 1 \u00B7 offsets 0000 0010 0020 \u00B7 match 10,000+ of 10,000+ | 4096 bytes"},
+        {"counting stopped after the match", withMatch(12, 10000, true),
+         "current column 1 \u00B7 offsets 0000 0010 0020 \u00B7 match 12 of 10,000+ | 4096 bytes"},
     };
     for (const Case& tc : cases) EXPECT_EQ(StatusText(tc.values), tc.text) << tc.name;
 }

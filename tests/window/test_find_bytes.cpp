@@ -31,6 +31,32 @@ protected:
     }
 };
 
+// The status bar says which match the current column shows, of how many in the
+// whole file, while its top row stays on that match.
+TEST_F(FindBytes, TheStatusBarCountsTheMatches) {
+    auto& f = StartMarked({{100, {0x3C, 0x42}}, {300, {0x3C, 0x42}}, {600, {0x3C, 0x42, 0x81}}});
+    SetByteWidth(2);
+    Trigger(f.StatusBar1);
+    const int height = f.height();
+    auto says = [&](const std::string& text) { return f.StatusBarText().find(text) != std::string::npos; };
+    EXPECT_FALSE(says("match"));
+    Find("3C 42");
+    EXPECT_TRUE(says("\u00B7 match 1 of 3")) << f.StatusBarText();
+    FindNext();
+    EXPECT_TRUE(says("\u00B7 match 2 of 3")) << f.StatusBarText();
+    FindNext();
+    FindNext();  // wraps round to the first
+    EXPECT_TRUE(says("\u00B7 match 1 of 3")) << f.StatusBarText();
+    PressKey(Qt::Key_Down);
+    Settle();
+    EXPECT_FALSE(says("match")) << "the top row left the match";
+    EXPECT_EQ(f.height(), height) << "the bar keeps its height";
+    GotoAddress("64");
+    EXPECT_TRUE(says("\u00B7 match 1 of 3")) << "back on the match it found";
+    PressKey(Qt::Key_Tab);
+    EXPECT_FALSE(says("match")) << "another column is current";
+}
+
 TEST_F(FindBytes, MovesTheCurrentColumnToTheNextMatch) {
     const struct {
         const char* name;

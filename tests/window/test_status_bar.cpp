@@ -25,7 +25,12 @@ protected:
         v.FileSize = s.FileSize;
         v.Modified = s.Modified;
         v.CurrentColumn = s.CurrentColumn;
-        for (int c = 0; c < s.ByteWidth; ++c) v.ColumnOffsets.push_back(s.ColumnOffsets[size_t(c)]);
+        // Under Descend each column is shown by its top row's address, as its label reads.
+        for (int c = 0; c < s.ByteWidth; ++c) {
+            int p = 0;
+            while (g.Column(p) != c) ++p;
+            v.ColumnOffsets.push_back(form->Desend1->Checked() ? g.Address(p, 0) : s.ColumnOffsets[size_t(c)]);
+        }
         v.RowStride = s.RowStride;
         v.ZoomPercent = g.rowHeight * 100 / 12;
         if (cell) {
