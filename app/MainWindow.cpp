@@ -100,6 +100,7 @@ void TForm1::CreateMenu() {
     StatusBar1 = &AddItem(view, "StatusBar1", "Status bar");
     StatusBar1->SetCheckable();
     StatusBar1->OnClick = [this](TMenuItem& s) { StatusBar1Click(s); };
+    CreateRecordCommands(view);
 
     QMenu* options = AddMenu("Options");
     Goto1 = &AddItem(options, "Goto1", "Goto address", QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -157,7 +158,7 @@ void TForm1::DetachHandlers() {
 
 void TForm1::SetLoadedItemsEnabled(bool enabled) {
     for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1, SideBySide1, OneAfterAnother1, Exportpicture1, Copy1,
-                       Copyrange1, Paste1, Findbytes1, Findnext1})
+                       Copyrange1, Paste1, Findbytes1, Findnext1, Gotorecord1})
         item->SetEnabled(enabled);
 }
 

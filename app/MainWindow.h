@@ -49,6 +49,7 @@ public:
     TMenuItem *Exportpicture1;
     TMenuItem *Copy1, *Copyformat1Hex, *Copyformat1CArray, *Copyformat1Asm, *Copyrange1, *Paste1;
     TMenuItem *Findbytes1, *Findnext1;
+    TMenuItem *Records1, *Gotorecord1;
 
     // The clipboard that Copy and Paste use: the system's unless a test passes its own.
     TClipboard& Clipboard() const { return *clipboard_; }
@@ -149,6 +150,13 @@ protected:
     // Overwrites the image from `address` on with `bytes`, marks it modified and repaints.
     // Expects the bytes to lie wholly inside the file.
     void PasteBytesAt(int32_t address, const std::vector<uint8_t>& bytes);
+
+    // app/Records.cpp: a header and records of one size
+    void CreateRecordCommands(QMenu* view);
+    void Records1Click(TMenuItem& sender);
+    void Gotorecord1Click(TMenuItem& sender);
+    // A thin line on the edge of each row that holds a record's first bytes.
+    void MarkRecordStarts();
 
     // app/ExportPicture.cpp
     void Exportpicture1Click(TMenuItem& sender);

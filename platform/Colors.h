@@ -6,7 +6,7 @@
 
 namespace tessarin {
 
-enum class TColor { clBtnFace, clWindow, clWindowText, clInfoBk, clRed };
+enum class TColor { clBtnFace, clWindow, clWindowText, clInfoBk, clRed, clHighlight };
 
 inline QRgb ResolveColor(TColor c, const QPalette& palette) {
     switch (c) {
@@ -15,6 +15,7 @@ inline QRgb ResolveColor(TColor c, const QPalette& palette) {
         case TColor::clWindowText: return palette.color(QPalette::Text).rgb();
         case TColor::clInfoBk: return palette.color(QPalette::ToolTipBase).rgb();
         case TColor::clRed: return qRgb(255, 0, 0);
+        case TColor::clHighlight: return palette.color(QPalette::Highlight).rgb();
     }
     return 0;
 }

@@ -52,6 +52,7 @@ void TForm1::FormPaint() {
             },
             [&](int r) { canvas.FillRect(g.LabelRect(r)); });
     }
+    MarkRecordStarts();
     FrameCurrentColumn(TColor::clRed);
 }
 

@@ -83,6 +83,7 @@ int TForm1::StatusLabelHeight() const {
     longest.FileSize = std::max<int64_t>(State.FileSize, 1);
     longest.Modified = true;
     longest.Pointer = TStatusCell{0, 0, 0, State.ByteWidth - 1};
+    if (State.RecordSize > 0) longest.Record = TStatusRecord{false, kMaxFileSize, kMaxRowStride};
     longest.ColumnOffsets.assign(size_t(State.ByteWidth), 0);
     longest.RowStride = kMaxRowStride;
     longest.ZoomPercent = 100 * kZoomRowPitches.back() / kZoomRowPitches[kActualSize];
@@ -132,6 +133,11 @@ std::string TForm1::StatusBarText() const {
             const TCellBit bit = g.BitAt(hit->K, hit->Row);
             v.Pointer = TStatusCell{bit.Address, std::countr_zero(unsigned(bit.Mask)), s.FileBuffer[size_t(bit.Address)],
                                     g.ColumnAt(hit->P)};
+            if (s.RecordSize > 0) {
+                const int64_t into = int64_t(bit.Address) - s.RecordHeader;
+                v.Record = into < 0 ? TStatusRecord{true, 0, 0}
+                                    : TStatusRecord{false, into / s.RecordSize, into % s.RecordSize / s.RowStride};
+            }
         }
     }
     return StatusText(v);

@@ -34,7 +34,14 @@ std::string StatusText(const TStatusValues& values) {
         text += "Address 0x" + Hex(cell.Address, digits) + kDot + "bit " + std::to_string(cell.Bit) + kDot + "0x" +
                 Hex(cell.Value, 2) + " %";
         for (int bit = 7; bit >= 0; --bit) text += (cell.Value >> bit) & 1 ? '1' : '0';
-        text += std::string(kDot) + "column " + std::to_string(cell.Column + 1) + kBar;
+        text += std::string(kDot) + "column " + std::to_string(cell.Column + 1);
+        if (values.Record) {
+            const TStatusRecord& record = *values.Record;
+            text += std::string(kDot) + (record.InHeader ? std::string("header")
+                                                         : "record " + std::to_string(record.Number) + ", row " +
+                                                               std::to_string(record.Row));
+        }
+        text += kBar;
     }
     text += "current column " + std::to_string(values.CurrentColumn + 1);
     if (!values.ColumnOffsets.empty()) {

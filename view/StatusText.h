@@ -24,6 +24,13 @@ struct TStatusCell {
     int Column = 0;       // the column (not display position), from 0
 };
 
+// The record the pointer's byte belongs to, when the file is cut into records.
+struct TStatusRecord {
+    bool InHeader = false;  // before the first record
+    int64_t Number = 0;     // from 0
+    int64_t Row = 0;        // rows of the stride from the record's start
+};
+
 // Which match of Find bytes the current column's top row shows, of how many.
 struct TStatusMatch {
     size_t Index = 0;   // from 1; 0 when it lies past the matches counted
@@ -35,6 +42,7 @@ struct TStatusValues {
     int64_t FileSize = 0;  // 0: no file loaded, and the text says only that
     bool Modified = false;
     std::optional<TStatusCell> Pointer;  // empty when the pointer is not on a cell
+    std::optional<TStatusRecord> Record;  // of the pointer's byte, when records are set
     int CurrentColumn = 0;
     // The offsets of the shown columns, column 0 first. Offsets can lie outside
     // the file; each is shown as the address it stands for, reduced into the file.

@@ -31,6 +31,9 @@ struct TViewerState {
     int CellWidth = 12;     // 24 while stretched
     int OffsetWidth = 0;    // pixel width of the label column
     int RowStride = 1;      // bytes from one row to the next, 1..kMaxRowStride
+    // Records: RecordSize bytes each after a header of RecordHeader bytes; none at 0.
+    int64_t RecordHeader = 0;
+    int64_t RecordSize = 0;
     int ZoomLevel = kActualSize;  // index into kZoomRowPitches
     std::string OffsetFormat;  // "%4.4x" or "%8.8x"
     std::array<int32_t, kMaxColumns> ColumnOffsets{};  // scroll-bar units, never wrapped

@@ -40,6 +40,11 @@ TEST(StatusText, TableOfStates) {
         return v;
     };
 
+    TStatusValues inRecord = onCell;
+    inRecord.Record = TStatusRecord{false, 65, 3};
+    TStatusValues inHeader = onCell;
+    inHeader.Record = TStatusRecord{true, 0, 0};
+
     TStatusValues tiny;
     tiny.FileSize = 1;
     tiny.ColumnOffsets = {-5};
@@ -54,6 +59,12 @@ TEST(StatusText, TableOfStates) {
          "0000FFFF 00000000 00000002 00000007 00000008 00000009 \u00B7 stride 2 \u00B7 zoom 50% | 65536 bytes"},
         {"one byte, one column", tiny, "current column 1 \u00B7 offset 0000 | 1 byte"},
         {"no file", TStatusValues{}, "No file loaded"},
+        {"in a record", inRecord,
+         "Address 0x0234 \u00B7 bit 7 \u00B7 0x3C %00111100 \u00B7 column 2 \u00B7 record 65, row 3 | current column 1 "
+         "\u00B7 offsets 0000 0010 0020 | 4096 bytes | Modified"},
+        {"in the header before the records", inHeader,
+         "Address 0x0234 \u00B7 bit 7 \u00B7 0x3C %00111100 \u00B7 column 2 \u00B7 header | current column 1 \u00B7 "
+         "offsets 0000 0010 0020 | 4096 bytes | Modified"},
         {"a match of a few", withMatch(3, 17, false),
          "current column 1 \u00B7 offsets 0000 0010 0020 \u00B7 match 3 of 17 | 4096 bytes"},
         {"a match of thousands", withMatch(1234, 9999, false),
