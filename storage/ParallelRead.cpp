@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -49,14 +50,26 @@ void ReadPart(TSysCalls& sys, int fd, uint8_t* dst, Part& part) {
     }
 }
 
+// Threads joined when they go out of scope, whichever way: they write into the caller's
+// buffer, and a std::thread destroyed while joinable ends the program.
+struct JoinedThreads : std::vector<std::thread> {
+    ~JoinedThreads() {
+        for (std::thread& t : *this)
+            if (t.joinable()) t.join();
+    }
+};
+
 }  // namespace
+
+std::thread StartThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
 int ReadPartsFor(size_t size) {
     if (size < kParallelReadThreshold) return 1;
     return std::max(UsableCores(), 1);
 }
 
-void ReadInParts(TSysCalls& sys, int fd, uint8_t* dst, size_t size, int parts, const std::string& path) {
+void ReadInParts(TSysCalls& sys, int fd, uint8_t* dst, size_t size, int parts, const std::string& path,
+                 const TThreadStarter& start) {
     if (size == 0) return;
     // Whole pages per part, so that no two threads touch the same page of the buffer.
     const size_t pages = (size + kPage - 1) / kPage;
@@ -68,14 +81,17 @@ void ReadInParts(TSysCalls& sys, int fd, uint8_t* dst, size_t size, int parts, c
         list[i].size = (i + 1 == count ? size : (i + 1) * step) - list[i].offset;
     }
 
-    std::vector<std::thread> threads;
-    threads.reserve(count - 1);
+    JoinedThreads threads;  // after `list`, which they write to
     size_t started = 1;
     try {
+        threads.reserve(count - 1);  // a push that grew the vector could fail and drop a running thread
         for (; started < count; ++started)
-            threads.emplace_back(ReadPart, std::ref(sys), fd, dst, std::ref(list[started]));
+            threads.push_back(start([&sys, fd, dst, &part = list[started]] { ReadPart(sys, fd, dst, part); }));
     } catch (const std::system_error&) {
         // No more threads to be had: the calling thread reads what is left.
+    } catch (const std::bad_alloc&) {
+        // The threads started are joined on the way out.
+        throw EInOutError(IoErrorText(sys, ENOMEM, path));
     }
     ReadPart(sys, fd, dst, list[0]);
     for (size_t i = started; i < count; ++i) ReadPart(sys, fd, dst, list[i]);

@@ -8,38 +8,55 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <vector>
 
 #include "support/TestSupport.h"
 
 namespace tessarin::test {
 namespace {
 
-// Runs `answer` on the modal dialog once it is showing; fails the test if none comes up.
-void WhenModalShows(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            answer(modal);
-        } else if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            ADD_FAILURE() << "no dialog came up";
+class QtDialogs : public ::testing::Test {
+protected:
+    // Runs `answer` on the modal dialog once it is showing; fails the test if none comes up.
+    void WhenModalShows(std::function<void(QWidget*)> answer) {
+        auto* timer = new QTimer;
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(timer, &QTimer::timeout, [timer, clock, answer] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                timer->stop();
+                timer->deleteLater();
+                answer(modal);
+            } else if (clock.elapsed() > 10000) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "no dialog came up";
+            }
+        });
+        timer->start(10);
+        waiting_.push_back(timer);
+    }
+
+    // A wait still going when the test ends would answer, or fail, a later test.
+    void TearDown() override {
+        for (const QPointer<QTimer>& timer : waiting_) {
+            if (timer && timer->isActive()) {
+                ADD_FAILURE() << "no dialog came up";
+                delete timer.data();
+            }
         }
-    });
-    timer->start(10);
-}
+    }
+
+private:
+    std::vector<QPointer<QTimer>> waiting_;
+};
 
 TMessageBoxRequest Question() {
     TMessageBoxRequest q;
@@ -51,7 +68,7 @@ TMessageBoxRequest Question() {
     return q;
 }
 
-TEST(QtDialogs, QuestionHasYesAsDefaultAndEscapeCancels) {
+TEST_F(QtDialogs, QuestionHasYesAsDefaultAndEscapeCancels) {
     TQtDialogs dialogs;
     struct Case {
         const char* name;
@@ -84,7 +101,7 @@ TEST(QtDialogs, QuestionHasYesAsDefaultAndEscapeCancels) {
     }
 }
 
-TEST(QtDialogs, ErrorBoxHasStopIconAndOkOnly) {
+TEST_F(QtDialogs, ErrorBoxHasStopIconAndOkOnly) {
     TQtDialogs dialogs;
     TMessageBoxRequest error;
     error.Text = "Invalid offset.";
@@ -101,7 +118,7 @@ TEST(QtDialogs, ErrorBoxHasStopIconAndOkOnly) {
     EXPECT_EQ(dialogs.MessageBox(nullptr, error), TMsgResult::Ok);
 }
 
-TEST(QtDialogs, InputBoxSelectsTheDefaultTakesAtMost255AndCancelGivesTheDefault) {
+TEST_F(QtDialogs, InputBoxSelectsTheDefaultTakesAtMost255AndCancelGivesTheDefault) {
     TQtDialogs dialogs;
     WhenModalShows([](QWidget* w) {
         auto* edit = w->findChild<QLineEdit*>();
@@ -125,7 +142,7 @@ TEST(QtDialogs, InputBoxSelectsTheDefaultTakesAtMost255AndCancelGivesTheDefault)
     EXPECT_EQ(dialogs.InputBox(nullptr, "Goto", "Goto offset (Hex):", "00FA"), "ff0");
 }
 
-TEST(QtDialogs, OpenDialogShowsOurFilterLabelsAndMatchesTheirPatterns) {
+TEST_F(QtDialogs, OpenDialogShowsOurFilterLabelsAndMatchesTheirPatterns) {
     TempDir dir;
     dir.Write("game.a26", {1});
     dir.Write("rom.BIN", {1});
@@ -164,7 +181,7 @@ TEST(QtDialogs, OpenDialogShowsOurFilterLabelsAndMatchesTheirPatterns) {
 
 // A name that is no valid UTF-8 cannot be shown as it is; accepted unchanged, it is
 // still the same file.
-TEST(QtDialogs, SaveDialogGivesAnUnchangedNameBackAsItsBytes) {
+TEST_F(QtDialogs, SaveDialogGivesAnUnchangedNameBackAsItsBytes) {
     TempDir dir;
     const std::string name = dir.Path().string() + "/caf\xe9-\xff.bin";  // Latin-1 bytes
     TQtDialogs dialogs;
@@ -190,7 +207,7 @@ TEST(QtDialogs, SaveDialogGivesAnUnchangedNameBackAsItsBytes) {
     EXPECT_EQ(dialogs.SaveFile(nullptr, request), dir.Path().string() + "/other.bin");
 }
 
-TEST(QtDialogs, AYesNoQuestionHasNoCancelAndEscapeSaysNo) {
+TEST_F(QtDialogs, AYesNoQuestionHasNoCancelAndEscapeSaysNo) {
     TQtDialogs dialogs;
     TMessageBoxRequest q;
     q.Text = "x.bin has changed on disk since it was opened. Save anyway?";
@@ -229,7 +246,7 @@ QString Canonical(const std::filesystem::path& path) {
 
 // A relative name with a folder part, as a command line gives it: the save dialog opens
 // in that folder with the file's name, and the open dialog in that folder.
-TEST(QtDialogs, FileDialogsStartInTheDocumentsOwnFolder) {
+TEST_F(QtDialogs, FileDialogsStartInTheDocumentsOwnFolder) {
     TempDir dir;
     std::filesystem::create_directory(dir.Path() / "sub");
     dir.Write("sub/doc.bin", {1});
@@ -266,7 +283,7 @@ TEST(QtDialogs, FileDialogsStartInTheDocumentsOwnFolder) {
 }
 
 // Save as, accepted as it opens, writes the document's own file and no other.
-TEST(QtDialogs, SaveAsAcceptedAsItOpensWritesTheDocumentItself) {
+TEST_F(QtDialogs, SaveAsAcceptedAsItOpensWritesTheDocumentItself) {
     TempDir dir;
     std::filesystem::create_directory(dir.Path() / "sub");
     const auto doc = dir.Write("sub/doc.bin", Pattern(64, 3));
