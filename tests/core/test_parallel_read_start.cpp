@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/FileRoutines.h"
+#include "storage/FileRoutines.h"
 #include "storage/ParallelRead.h"
 #include "support/Pattern.h"
 
