@@ -74,6 +74,7 @@ void TForm1::CreateMenu() {
     Mirror1->OnClick = [this](TMenuItem& s) { Mirror1Click(s); };
 
     RowStride1 = &AddItem(view, "RowStride1", "Row stride...", QKeySequence(Qt::CTRL | Qt::Key_R));
+    CreateRecordCommands(view);
     RowStride1->OnClick = [this](TMenuItem& s) { RowStride1Click(s); };
     ZoomIn1 = &AddItem(view, "ZoomIn1", "Zoom in", QKeySequence(Qt::CTRL | Qt::Key_Equal));
     ZoomIn1->Action()->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)});
@@ -100,7 +101,6 @@ void TForm1::CreateMenu() {
     StatusBar1 = &AddItem(view, "StatusBar1", "Status bar");
     StatusBar1->SetCheckable();
     StatusBar1->OnClick = [this](TMenuItem& s) { StatusBar1Click(s); };
-    CreateRecordCommands(view);
 
     QMenu* options = AddMenu("Options");
     Goto1 = &AddItem(options, "Goto1", "Goto address", QKeySequence(Qt::CTRL | Qt::Key_G));

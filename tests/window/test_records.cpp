@@ -1,0 +1,103 @@
+// Records: a header and records of one size, as a PSF2 font lays out its glyphs. The
+// status bar names the record and row under the pointer, Go to record jumps to one,
+// and a thin line marks each record's first row; with no records nothing changes.
+#include "support/TestSupport.h"
+
+namespace tessarin::test {
+namespace {
+
+class Records : public WindowFixture {
+protected:
+    void SetRecords(const std::string& header, const std::string& size) {
+        dialogs.FieldsAnswers.push_back(std::vector<std::string>{header, size});
+        Trigger(form->Records1);
+    }
+    void GoToRecord(const std::string& number) {
+        dialogs.InputAnswers.push_back(number);
+        PressKey(Qt::Key_J, Qt::ControlModifier);
+    }
+    void Hover(QPoint at) {
+        SendMouse(form->ClientWidget(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        Settle();
+    }
+    int32_t Top() const { return form->Geometry().Address(form->State.CurrentColumn, 0); }
+    // Whether the line above (Ascend) or below (Descend) screen row `row` of position p
+    // has the record line's colour across the column's cells.
+    bool LineAt(int p, int row, bool above) const {
+        const GridOracle g = OracleOf(*form);
+        const TRect first = g.CellRect(8 * p, row), last = g.CellRect(8 * p + 7, row);
+        const int y = above ? first.Top - 1 : first.Bottom;
+        for (int x = first.Left; x < last.Right; ++x)
+            if (Pixel(x, y) != Colour(TColor::clHighlight)) return false;
+        return true;
+    }
+};
+
+// A font of 32-byte header and 16-byte glyphs (a 16-pixel-high, 8-pixel-wide PSF2).
+TEST_F(Records, AFontsGlyphsAreCountedFoundAndMarked) {
+    const auto bytes = Pattern(32 + 16 * 40, 51);
+    auto& f = StartWith(bytes);
+    SetClientHeight(40 * 12);  // 40 whole rows
+    const QImage plain = f.Canvas().Image();
+    SetRecords("32", "0x10");
+    EXPECT_EQ(f.State.RecordHeader, 32);
+    EXPECT_EQ(f.State.RecordSize, 16);
+
+    // The first rows of records 0 and 1 are rows 32 and 48: lines above them only.
+    for (int r = 0; r < 40; ++r) EXPECT_EQ(LineAt(0, r, true), r == 32) << r;
+    EXPECT_TRUE(GridShowsBytes(f, bytes)) << "the cells are as they were";
+
+    GoToRecord("65");
+    EXPECT_TRUE(dialogs.Messages.back().Text.find("Invalid record number") != std::string::npos);
+    GoToRecord("3");
+    EXPECT_EQ(Top(), 32 + 3 * 16);
+    EXPECT_TRUE(LineAt(0, 0, true));
+    EXPECT_TRUE(LineAt(0, 16, true));
+
+    Trigger(f.StatusBar1);
+    const GridOracle g = OracleOf(f);
+    const TRect cell = g.CellRect(3, 5);
+    Hover({(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+    EXPECT_NE(f.StatusBarText().find("record 3, row 5"), std::string::npos) << f.StatusBarText();
+    PressKey(Qt::Key_Home);
+    Hover({(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+    EXPECT_NE(f.StatusBarText().find("\u00B7 header |"), std::string::npos) << f.StatusBarText();
+
+    // With Descend the line is on the row's lower edge, towards the record before.
+    PressKey(Qt::Key_D, Qt::ControlModifier);
+    GoToRecord("2");
+    EXPECT_EQ(Top(), 32 + 2 * 16);
+    EXPECT_TRUE(LineAt(0, 0, false));
+    EXPECT_TRUE(LineAt(0, 16, false));
+    EXPECT_FALSE(LineAt(0, 1, false));
+
+    // An empty record size turns records off: the picture is the plain one again.
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    PressKey(Qt::Key_Home);
+    Trigger(f.StatusBar1);
+    SetRecords("32", "");
+    EXPECT_EQ(f.State.RecordSize, 0);
+    EXPECT_EQ(f.Canvas().Image(), plain);
+}
+
+TEST_F(Records, BadSizesAreRefusedAndGoToRecordAsksForRecordsFirst) {
+    auto& f = StartWith(Pattern(500, 52));
+    for (const auto& [header, size] : {std::pair{"x", "16"}, {"32", "-4"}, {"32", "16 bytes"}, {"99999999999", "1"}}) {
+        SCOPED_TRACE(std::string(header) + " / " + size);
+        dialogs.Messages.clear();
+        SetRecords(header, size);
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        EXPECT_EQ(dialogs.Messages[0].Text.rfind("Invalid records", 0), 0u);
+        EXPECT_EQ(f.State.RecordSize, 0);
+    }
+    // No records yet: Go to record asks for them, then for the number.
+    dialogs.Messages.clear();
+    dialogs.FieldsAnswers.push_back(std::vector<std::string>{"4", "8"});
+    GoToRecord("10");
+    EXPECT_EQ(f.State.RecordSize, 8);
+    EXPECT_EQ(Top(), 4 + 10 * 8);
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+}  // namespace
+}  // namespace tessarin::test
