@@ -5,8 +5,8 @@ as the screen shows them (two byte columns, mirrored), one pixel a bit, set bits
 black; the text is the current column's bytes in view, in the format chosen in the
 Edit menu, in file order whatever the view shows.
 
-Paste: text that xclip put on the clipboard lands at the current column's top row
-and Save writes it; text the program cannot read, or more bytes than the file has
+Paste: text that xclip put on the clipboard (assembler lines, lists, a whole C
+declaration) lands at the current column's top row and Save writes it; text the program cannot read, or more bytes than the file has
 room for, brings up a message box and changes nothing."""
 
 import io
@@ -194,6 +194,10 @@ def test_paste(session, data):
         for what, text, values in [
             (".byte lines", "    .byte %00111100\n    .byte %01000010\n\t.byte %10000001 ; c\n", [0x3C, 0x42, 0x81]),
             ("a 0x list", "0x12, 0xfe,\n0x00, 0x7F", [0x12, 0xFE, 0x00, 0x7F]),
+            ("a C declaration", "static const uint8_t sprite[] = { 0x3C, 66, 0b10000001 }; // eyes\n",
+             [0x3C, 66, 0x81]),
+            ("db lines with a label and h suffixes", "sprite: db 18h, 24h\n        db 0FFh ; base\n",
+             [0x18, 0x24, 0xFF]),
         ]:
             server.put(text)
             session.key("ctrl+v")
