@@ -154,7 +154,6 @@ void TForm1::PasteBytesAt(int32_t address, const std::vector<uint8_t>& bytes) {
     History.EndStep();
     for (size_t i = 0; i < bytes.size(); i += TChangedBlocks::kBlockSize) State.ChangedBlocks.Mark(size_t(address) + i);
     State.ChangedBlocks.Mark(size_t(address) + bytes.size() - 1);
-    State.Modified = true;
     TellLostHistory();
     UpdateUndoItems();
     RepaintNow();

@@ -48,14 +48,13 @@ bool TForm1::SaveFile() {
         }
     }
     State.ChangedBlocks.Reset(size_t(State.FileSize));
-    State.Modified = false;
     History.MarkClean();
     UpdateUndoItems();
     return true;
 }
 
 bool TForm1::QuerySaveChanges() {
-    if (!State.Modified) return false;
+    if (!Modified()) return false;
     TMessageBoxRequest box;
     box.Text = "Save Changes to " + DocumentFileName + " ?";
     box.Caption = "Tessarin";

@@ -180,7 +180,6 @@ void TForm1::ClearFile() {
     ScrollBar().SetEnabled(false);
     State.FileBuffer.Release();
     State.FileSize = 0;
-    State.Modified = false;
     State.ChangedBlocks.Reset(0);
     SetCaption("Tessarin - No File Loaded");
     State.ColumnOffsets.fill(0);

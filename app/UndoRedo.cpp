@@ -43,7 +43,6 @@ void TForm1::ShowStep(const TStepResult& step) {
                 for (size_t a = r.Start; a < end; a = (a / TChangedBlocks::kBlockSize + 1) * TChangedBlocks::kBlockSize)
                     s.ChangedBlocks.Mark(a);
             }
-            s.Modified = History.IsModified();
             ScrollToChangedBytes(step.Ranges);
             RepaintNow();
             break;

@@ -20,6 +20,7 @@ void TEditHistory::BeginByteStep(std::string name) {
 }
 
 void TEditHistory::RecordByte(uint32_t address, uint8_t oldValue, uint8_t newValue) {
+    written_ = true;
     if (!open_) {
         if (oldValue != newValue) LoseHistory(true);
         return;
@@ -168,6 +169,7 @@ TStepResult TEditHistory::Undo(uint8_t* image, size_t size) {
     EndStep();
     if (!CanUndo()) return {};
     --applied_;
+    if (steps_[applied_].Bytes) written_ = false;
     return Apply(steps_[applied_], false, image, size);
 }
 
@@ -175,6 +177,7 @@ TStepResult TEditHistory::Redo(uint8_t* image, size_t size) {
     EndStep();
     if (!CanRedo()) return {};
     ++applied_;
+    if (steps_[applied_ - 1].Bytes) written_ = false;
     return Apply(steps_[applied_ - 1], true, image, size);
 }
 
@@ -187,12 +190,14 @@ void TEditHistory::Clear() {
     applied_ = 0;
     clean_ = 0;
     cleanReachable_ = true;
+    written_ = false;
 }
 
 void TEditHistory::MarkClean() {
     EndStep();
     clean_ = applied_;
     cleanReachable_ = true;
+    written_ = false;
 }
 
 bool TEditHistory::IsModified() const {

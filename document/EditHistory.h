@@ -19,6 +19,13 @@
 // the clean point, that image can no longer be reached: IsModified() stays true
 // until the next MarkClean or Clear.
 //
+// Edited: IsEdited() is what the window reports as "Modified". It is IsModified(),
+// or bytes were recorded since the clean point or since the last undo or redo of a
+// byte step, also bytes that kept their values: a stroke over cells that already
+// show its colour, or a paste of the bytes already there, is still an edit the user
+// made. An undo or a redo of a byte step puts the image on a known step again, where
+// IsModified() alone is exact; so do MarkClean and Clear.
+//
 // Out of memory: no call throws. If a step cannot be recorded, the whole history
 // is emptied (the edit itself still stands in the image, since the window made
 // it), IsModified() becomes true after a byte step (false only if it was false
@@ -102,6 +109,7 @@ public:
     // (a failed save calls nothing, so the history stays as it was).
     void MarkClean();
     bool IsModified() const;
+    bool IsEdited() const { return IsModified() || written_; }
 
     // True once after the history was emptied for lack of memory.
     bool TakeLostHistory();
@@ -142,6 +150,8 @@ private:
     size_t recordedChanges_ = 0;  // records whose new value differs from the old
 
     bool lost_ = false;
+    // Bytes were recorded since the clean point or the last undo or redo of a byte step.
+    bool written_ = false;
 };
 
 }  // namespace tessarin

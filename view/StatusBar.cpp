@@ -109,7 +109,7 @@ std::string TForm1::StatusBarText() const {
     TStatusValues v;
     // Only a loaded image has bytes to describe.
     v.FileSize = Events.OnPaint ? s.FileSize : 0;
-    v.Modified = s.Modified;
+    v.Modified = Modified();
     v.CurrentColumn = s.CurrentColumn;
     for (int c = 0; c < s.ByteWidth; ++c) v.ColumnOffsets.push_back(s.ColumnOffsets[size_t(c)]);
     v.RowStride = s.RowStride;

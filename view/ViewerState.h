@@ -22,7 +22,6 @@ struct TViewerState {
     // File image. FileSize 0 means no file is loaded.
     TByteBuffer FileBuffer;
     int32_t FileSize = 0;
-    bool Modified = false;
     TChangedBlocks ChangedBlocks;  // edited since loading or the last save
 
     // View settings.

@@ -233,6 +233,61 @@ TEST_F(EditHistoryTest, TheCleanPointFollowsSavesUndoAndCutOffBranches) {
     }
 }
 
+// Edited: a write that changed no byte still counts, until a save, a load or an undo or
+// redo of a byte step puts the image on a known step; an offsets step or an undo with
+// nothing to take back does not.
+TEST_F(EditHistoryTest, EditedCountsWritesThatChangedNothingUntilTheImageIsOnAKnownStep) {
+    enum class TOp { Stroke, Touch, Sync, Undo, Redo, Save, Load };
+    struct TStepCheck {
+        TOp Op;
+        bool Modified, Edited;
+    };
+    struct TCase {
+        std::string Name;
+        std::vector<TStepCheck> Steps;
+    };
+    const TCase cases[] = {
+        {"save and load settle it",
+         {{TOp::Touch, false, true}, {TOp::Save, false, false}, {TOp::Touch, false, true}, {TOp::Load, false, false}}},
+        {"undo and redo of a byte step settle it",
+         {{TOp::Stroke, true, true},
+          {TOp::Touch, true, true},
+          {TOp::Undo, false, false},
+          {TOp::Touch, false, true},
+          {TOp::Redo, true, true},
+          {TOp::Undo, false, false}}},
+        {"undo and redo of an offsets step leave it",
+         {{TOp::Sync, false, false},
+          {TOp::Touch, false, true},
+          {TOp::Undo, false, true},
+          {TOp::Redo, false, true},
+          {TOp::Stroke, true, true},
+          {TOp::Undo, false, false}}},
+        {"nothing to undo or redo leaves it", {{TOp::Touch, false, true}, {TOp::Undo, false, true}, {TOp::Redo, false, true}}},
+    };
+    for (const TCase& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        history.Clear();
+        image = loaded;
+        for (size_t n = 0; n < tc.Steps.size(); ++n) {
+            SCOPED_TRACE("command " + std::to_string(n));
+            const TStepCheck& step = tc.Steps[n];
+            const uint32_t a = uint32_t(n);
+            switch (step.Op) {
+                case TOp::Stroke: Stroke({{a, uint8_t(~image[a])}}); break;
+                case TOp::Touch: Stroke({{a, image[a]}, {a + 20, image[a + 20]}}); break;
+                case TOp::Sync: Sync(int32_t(n), int32_t(n + 100)); break;
+                case TOp::Undo: Undo(); break;
+                case TOp::Redo: Redo(); break;
+                case TOp::Save: history.MarkClean(); break;
+                case TOp::Load: history.Clear(); break;
+            }
+            EXPECT_EQ(history.IsModified(), step.Modified);
+            EXPECT_EQ(history.IsEdited(), step.Edited);
+        }
+    }
+}
+
 TEST_F(EditHistoryTest, ModifiedDuringAnOpenStrokeAndUndoEndsIt) {
     history.BeginByteStep("stroke");
     EXPECT_FALSE(history.IsModified());

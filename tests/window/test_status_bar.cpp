@@ -23,7 +23,7 @@ protected:
         const auto& s = form->State;
         TStatusValues v;
         v.FileSize = s.FileSize;
-        v.Modified = s.Modified;
+        v.Modified = form->Modified();
         v.CurrentColumn = s.CurrentColumn;
         for (int c = 0; c < s.ByteWidth; ++c) v.ColumnOffsets.push_back(s.ColumnOffsets[size_t(c)]);
         v.RowStride = s.RowStride;
