@@ -64,7 +64,7 @@ void TForm1::CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, 
 }
 
 void TForm1::Copy1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     const TGridGeometry g = Geometry();
     const int c = State.CurrentColumn;
     // The whole rows in view; at least the top row, which is partly shown in a window
@@ -83,7 +83,7 @@ void TForm1::Copy1Click(TMenuItem&) {
 }
 
 void TForm1::Copyrange1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     const TGridGeometry g = Geometry();
     const int c = State.CurrentColumn;
     const int rows = std::clamp(g.PageRows(), 1, int(State.FileSize));
@@ -119,7 +119,7 @@ void TForm1::Copyrange1Click(TMenuItem&) {
 }
 
 void TForm1::Paste1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     const auto text = Clipboard().Text();
     if (!text) {
         ShowStop("The clipboard holds no text to paste.");

@@ -18,7 +18,7 @@ bool TForm1::AskBeforeSaving(const std::string& question) {
 }
 
 bool TForm1::SaveFile() {
-    if (State.FileSize == 0) return true;
+    if (!State.Loaded()) return true;
     const std::string changedText = DocumentFileName + " has changed on disk since it was opened. Save anyway?";
     bool changeAccepted = false;
     for (;;) {
@@ -93,7 +93,7 @@ void TForm1::FormDropFiles(const std::vector<std::string>& files) {
 }
 
 void TForm1::Save1Click(TMenuItem&) {
-    if (State.FileSize != 0) SaveFile();
+    if (State.Loaded()) SaveFile();
 }
 
 void TForm1::Saveas1Click(TMenuItem&) {

@@ -5,7 +5,7 @@
 namespace tessarin {
 
 void TForm1::Findbytes1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     const auto answer = Application().Dialogs().InputFields(
         this, "Find bytes", {"Bytes to find (Hex, ?? for any byte):"}, {findText_});
     if (!answer || answer->size() != 1) return;
@@ -21,7 +21,7 @@ void TForm1::Findbytes1Click(TMenuItem&) {
 }
 
 void TForm1::Findnext1Click(TMenuItem& sender) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     if (findPattern_.Size() == 0) {
         Findbytes1Click(sender);
         return;

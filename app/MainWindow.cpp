@@ -199,8 +199,9 @@ void TForm1::LoadFile() {
         const TBusyCursor busy{size_t(size)};
         if (size > 0) {
             if (!sys_.Allocate(State.FileBuffer, size_t(size))) throw EInOutError("Out of memory");
-            State.FileSize = int32_t(size);
             file.ReadExact(State.FileBuffer.Data(), size_t(size));
+            // The image is whole: only now does it count as loaded.
+            State.FileSize = int32_t(size);
         }
         file.Close();
         DocumentStamp = file.Stamp();
@@ -211,7 +212,7 @@ void TForm1::LoadFile() {
         State.FileSize = 0;
         throw;
     }
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
 
     SetCaption("Tessarin - " + ExtractFileName(DocumentFileName));
     const bool large = State.FileSize >= 65536;

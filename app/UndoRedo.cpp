@@ -16,12 +16,12 @@ void TForm1::UpdateUndoItems() {
 }
 
 void TForm1::Undo1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     ShowStep(History.Undo(State.FileBuffer.Data(), size_t(State.FileSize)));
 }
 
 void TForm1::Redo1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     ShowStep(History.Redo(State.FileBuffer.Data(), size_t(State.FileSize)));
 }
 

@@ -108,7 +108,7 @@ std::string TForm1::StatusBarText() const {
     const auto& s = State;
     TStatusValues v;
     // Only a loaded image has bytes to describe.
-    v.FileSize = Events.OnPaint ? s.FileSize : 0;
+    v.FileSize = s.Loaded() ? s.FileSize : 0;
     v.Modified = Modified();
     v.CurrentColumn = s.CurrentColumn;
     for (int c = 0; c < s.ByteWidth; ++c) v.ColumnOffsets.push_back(s.ColumnOffsets[size_t(c)]);
