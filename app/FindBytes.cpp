@@ -43,7 +43,7 @@ void TForm1::FindFromTopRow() {
     }
     // Through the scroll position, as Goto does, so the offsets follow the scroll rules.
     const int64_t address = int64_t(*match);
-    ScrollBar().SetPosition(Ascend1->Checked() ? address : int64_t(State.FileSize) - 1 - address);
+    ScrollBar().SetPosition(Geometry().ScrollPositionOf(address));
     findColumn_ = c;
     findTop_ = Geometry().Address(c, 0);
     findMatch_ = int32_t(address);

@@ -66,7 +66,7 @@ void TForm1::ScrollToChangedBytes(std::span<const TByteRange> ranges) {
     }
     // As Goto does: the current column's top row shows the first changed byte.
     const int64_t first = ranges.front().Start;
-    ScrollBar().SetPosition(Ascend1->Checked() ? first : int64_t(State.FileSize) - 1 - first);
+    ScrollBar().SetPosition(g.ScrollPositionOf(first));
 }
 
 void TForm1::TellLostHistory() {
