@@ -75,7 +75,7 @@ void TForm1::Open2Click(TMenuItem&) {
     request.Filters = OpenDialogFilters();
     request.FilterIndex = 0;
     // The name field starts empty, in the folder of the document there was.
-    if (!remembered.empty()) request.Folder = FolderOf(remembered);
+    if (!remembered.empty()) request.Folder = DirectoryOf(remembered);
     const auto chosen = Application().Dialogs().OpenFile(this, request);
     if (!chosen || !FileExists(*chosen)) {
         DocumentFileName = remembered;

@@ -35,9 +35,6 @@ struct TFileDialogRequest {
     std::string Folder;    // starting folder when FileName is empty; empty: the working folder
 };
 
-// The folder part of a file name ("examples" for "examples/font.bin", "." for "font.bin").
-std::string FolderOf(const std::string& fileName);
-
 class TDialogs {
 public:
     virtual ~TDialogs() = default;
