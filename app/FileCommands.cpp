@@ -8,12 +8,7 @@
 namespace tessarin {
 
 bool TForm1::AskBeforeSaving(const std::string& question) {
-    TMessageBoxRequest box;
-    box.Text = question;
-    box.Caption = "Tessarin";
-    box.Buttons = TMsgButtons::YesNo;
-    box.Icon = TMsgIcon::Warning;
-    box.DefaultButton = TMsgResult::No;
+    const auto box = MessageBoxRequest(question, "Tessarin", TMsgButtons::YesNo, TMsgIcon::Warning, TMsgResult::No);
     return Application().Dialogs().MessageBox(this, box) == TMsgResult::Yes;
 }
 
@@ -55,13 +50,9 @@ bool TForm1::SaveFile() {
 
 bool TForm1::QuerySaveChanges() {
     if (!Modified()) return false;
-    TMessageBoxRequest box;
-    box.Text = "Save Changes to " + DocumentFileName + " ?";
-    box.Caption = "Tessarin";
-    box.Buttons = TMsgButtons::YesNoCancel;
-    box.Icon = TMsgIcon::Warning;
-    box.DefaultButton = TMsgResult::Yes;
-    const TMsgResult answer = Application().Dialogs().MessageBox(this, box);
+    const TMsgResult answer = Application().Dialogs().MessageBox(
+        this, MessageBoxRequest("Save Changes to " + DocumentFileName + " ?", "Tessarin", TMsgButtons::YesNoCancel,
+                                TMsgIcon::Warning, TMsgResult::Yes));
     // Not saving over a file changed on disk stops the command like a failed save.
     if (answer == TMsgResult::Yes) return !SaveFile();
     return answer == TMsgResult::Cancel;

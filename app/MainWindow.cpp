@@ -166,12 +166,7 @@ void TForm1::ResizeReaction() {
 }
 
 void TForm1::ShowStop(const std::string& text, const std::string& caption) {
-    TMessageBoxRequest box;
-    box.Text = text;
-    box.Caption = caption;
-    box.Buttons = TMsgButtons::Ok;
-    box.Icon = TMsgIcon::Stop;
-    Application().Dialogs().MessageBox(this, box);
+    Application().Dialogs().MessageBox(this, MessageBoxRequest(text, caption, TMsgButtons::Ok, TMsgIcon::Stop));
 }
 
 void TForm1::ClearFile() {

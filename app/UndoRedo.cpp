@@ -72,12 +72,10 @@ void TForm1::ScrollToChangedBytes(std::span<const TByteRange> ranges) {
 void TForm1::TellLostHistory() {
     if (!History.TakeLostHistory()) return;
     UpdateUndoItems();
-    TMessageBoxRequest box;
-    box.Text = "Not enough memory to keep the undo history: it was emptied. The image keeps every change.";
-    box.Caption = "Tessarin";
-    box.Buttons = TMsgButtons::Ok;
-    box.Icon = TMsgIcon::Warning;
-    Application().Dialogs().MessageBox(this, box);
+    Application().Dialogs().MessageBox(
+        this, MessageBoxRequest("Not enough memory to keep the undo history: it was emptied. "
+                                "The image keeps every change.",
+                                "Tessarin", TMsgButtons::Ok, TMsgIcon::Warning));
 }
 
 }  // namespace tessarin

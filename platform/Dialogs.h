@@ -3,6 +3,7 @@
 // real Qt dialogs, tests pass scripted answers, so no test ever waits on a modal window.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QDialog;
@@ -22,6 +23,13 @@ struct TMessageBoxRequest {
     TMsgResult DefaultButton = TMsgResult::Ok;
     bool ApplicationModal = false;  // modal to every window, not only the owner
 };
+
+// A box modal to its owner, from the parts every box has; the default button is the
+// one Enter presses.
+inline TMessageBoxRequest MessageBoxRequest(std::string text, std::string caption, TMsgButtons buttons, TMsgIcon icon,
+                                            TMsgResult defaultButton = TMsgResult::Ok) {
+    return {std::move(text), std::move(caption), buttons, icon, defaultButton};
+}
 
 struct TFileFilter {
     std::string Label;                  // shown as it stands, e.g. "Binary files (*.bin;*.a26)"

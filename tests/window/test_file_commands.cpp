@@ -99,6 +99,7 @@ protected:
         EXPECT_EQ(box.Text, name + " has changed on disk since it was opened. Save anyway?");
         EXPECT_EQ(box.Caption, "Tessarin");
         EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+        EXPECT_EQ(box.DefaultButton, TMsgResult::No) << "Enter must not overwrite the other program's work";
         EXPECT_EQ(box.Icon, TMsgIcon::Warning);
     }
 
