@@ -34,6 +34,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,9 +59,12 @@ struct TByteRange {
 struct TStepResult {
     enum class TKind { Nothing, Bytes, Offsets };
     TKind Kind = TKind::Nothing;
-    // Bytes: the addresses written, ascending and not touching each other. The
-    // span points into the history: valid until the history next changes.
+    // Bytes: the addresses written, ascending and not touching each other. The span
+    // points into RangesStorage, which the result shares with the history: it stays
+    // valid as long as the result lives, also when the history changes or is cleared
+    // meanwhile (by a command run while the step is shown).
     std::span<const TByteRange> Ranges;
+    std::shared_ptr<const std::vector<TByteRange>> RangesStorage;
     // Offsets: the offsets and scroll position to put back.
     TOffsetsSnapshot Offsets;
 };
@@ -125,7 +129,8 @@ private:
     struct TStep {
         std::string Name;
         bool Bytes = false;
-        std::vector<TByteRange> Ranges;
+        // Shared with the results of undo and redo; a byte step always has some.
+        std::shared_ptr<const std::vector<TByteRange>> Ranges;
         std::vector<uint8_t> OldValues;  // in range order
         std::vector<uint8_t> NewValues;
         TOffsetsSnapshot Before, After;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -86,6 +87,30 @@ TEST_F(EditHistoryTest, UndoAndRedoAStrokeRestoreBytesCaptionsAndModified) {
     EXPECT_EQ(image, edited);
     EXPECT_TRUE(history.IsModified());
     EXPECT_FALSE(history.CanRedo());
+}
+
+// A command run while an undone step is shown may drop that step from the history:
+// the result still names the addresses it wrote.
+TEST_F(EditHistoryTest, AStepResultKeepsItsRangesWhateverTheHistoryDoesNext) {
+    const struct {
+        const char* name;
+        std::function<void()> next;
+    } cases[] = {
+        {"a new stroke cuts off the redo branch", [&] { Stroke({{20, 0x55}}); }},
+        {"a load clears the history", [&] { history.Clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        image = loaded;
+        Stroke({{3, 0xFF}, {4, 0x01}, {9, 0x00}});
+        const TStepResult undone = Undo();
+        ASSERT_EQ(undone.Kind, TKind::Bytes);
+        c.next();
+        EXPECT_FALSE(history.CanRedo());
+        EXPECT_EQ(std::vector<TByteRange>(undone.Ranges.begin(), undone.Ranges.end()),
+                  (std::vector<TByteRange>{{3, 2}, {9, 1}}));
+    }
 }
 
 TEST_F(EditHistoryTest, AByteTouchedManyTimesInAStrokeKeepsItsFirstOldAndLastNewValue) {
