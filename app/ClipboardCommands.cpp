@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "document/ByteText.h"
 #include "document/HexParse.h"
+#include "document/HexText.h"
 #include "view/GridPicture.h"
 
 namespace tessarin {
@@ -18,12 +19,6 @@ constexpr int64_t kMaxCopyRange = 0x10000;
 
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kWhite = qRgb(255, 255, 255);
-
-std::string Hex(int64_t value) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%llX", static_cast<long long>(value));
-    return text;
-}
 
 }  // namespace
 
@@ -80,7 +75,7 @@ bool LinedUpSideBySide(const TGridGeometry& g) {
 }  // namespace
 
 void TForm1::Copy1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     const TGridGeometry g = Geometry();
     // The whole rows in view; at least the top row, which is partly shown in a window
     // lower than one row, and no byte twice in a file shorter than the page.
@@ -110,19 +105,19 @@ void TForm1::Copy1Click(TMenuItem&) {
 }
 
 void TForm1::Copyrange1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     const TGridGeometry g = Geometry();
     const int c = State.CurrentColumn;
     const int rows = std::clamp(g.PageRows(), 1, int(State.FileSize));
     const int32_t top = Ascend1->Checked() ? g.Address(c, 0) : g.Address(c, rows - 1);
     const auto answer = Application().Dialogs().InputFields(
         this, "Copy range", {"Start address (Hex):", "Length (Hex):"},
-        {FormatOffset(State.OffsetFormat, top), Hex(std::min<int64_t>(rows, int64_t(State.FileSize) - top))});
+        {FormatOffset(State.OffsetFormat, top), HexText(std::min<int64_t>(rows, int64_t(State.FileSize) - top))});
     if (!answer || answer->size() != 2) return;
     const int64_t start = ParseHexOffset((*answer)[0]);
     const int64_t length = ParseHexOffset((*answer)[1]);
     if (start < 0 || start >= State.FileSize) {
-        ShowStop("Invalid start address: enter hexadecimal digits below " + Hex(State.FileSize) + ".");
+        ShowStop("Invalid start address: enter hexadecimal digits below " + HexText(State.FileSize) + ".");
         return;
     }
     if (length <= 0) {
@@ -130,12 +125,12 @@ void TForm1::Copyrange1Click(TMenuItem&) {
         return;
     }
     if (length > kMaxCopyRange) {
-        ShowStop("Copy range copies at most " + Hex(kMaxCopyRange) + " bytes at a time.");
+        ShowStop("Copy range copies at most " + HexText(kMaxCopyRange) + " bytes at a time.");
         return;
     }
     if (start + length > State.FileSize) {
-        ShowStop("The range runs past the end of the file: from " + Hex(start) + " at most " +
-                 Hex(State.FileSize - start) + " bytes remain.");
+        ShowStop("The range runs past the end of the file: from " + HexText(start) + " at most " +
+                 HexText(State.FileSize - start) + " bytes remain.");
         return;
     }
     const uint8_t* first = State.FileBuffer.Data() + start;
@@ -146,7 +141,7 @@ void TForm1::Copyrange1Click(TMenuItem&) {
 }
 
 void TForm1::Paste1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     const auto text = Clipboard().Text();
     if (!text) {
         ShowStop("The clipboard holds no text to paste.");
@@ -160,9 +155,9 @@ void TForm1::Paste1Click(TMenuItem&) {
     const int32_t address = Geometry().Address(State.CurrentColumn, 0);
     const int64_t room = int64_t(State.FileSize) - address;
     if (int64_t(parsed.Bytes.size()) > room) {
-        ShowStop("Nothing was pasted: the clipboard holds " + Hex(int64_t(parsed.Bytes.size())) +
-                 " (hex) bytes, and from address " + Hex(address) + " to the end of the file there is room for " +
-                 Hex(room) + ".");
+        ShowStop("Nothing was pasted: the clipboard holds " + HexText(int64_t(parsed.Bytes.size())) +
+                 " (hex) bytes, and from address " + HexText(address) + " to the end of the file there is room for " +
+                 HexText(room) + ".");
         return;
     }
     PasteBytesAt(address, parsed.Bytes);
@@ -181,7 +176,6 @@ void TForm1::PasteBytesAt(int32_t address, const std::vector<uint8_t>& bytes) {
     History.EndStep();
     for (size_t i = 0; i < bytes.size(); i += TChangedBlocks::kBlockSize) State.ChangedBlocks.Mark(size_t(address) + i);
     State.ChangedBlocks.Mark(size_t(address) + bytes.size() - 1);
-    State.Modified = true;
     TellLostHistory();
     UpdateUndoItems();
     RepaintNow();

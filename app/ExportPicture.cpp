@@ -33,7 +33,7 @@ std::string PictureNameFor(const std::string& document) {
 }  // namespace
 
 void TForm1::Exportpicture1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     const TGridGeometry g = Geometry();
     const int rows = g.PageRows();
     if (rows < 1) {

@@ -8,17 +8,12 @@
 namespace tessarin {
 
 bool TForm1::AskBeforeSaving(const std::string& question) {
-    TMessageBoxRequest box;
-    box.Text = question;
-    box.Caption = "Tessarin";
-    box.Buttons = TMsgButtons::YesNo;
-    box.Icon = TMsgIcon::Warning;
-    box.DefaultButton = TMsgResult::No;
+    const auto box = MessageBoxRequest(question, "Tessarin", TMsgButtons::YesNo, TMsgIcon::Warning, TMsgResult::No);
     return Application().Dialogs().MessageBox(this, box) == TMsgResult::Yes;
 }
 
 bool TForm1::SaveFile() {
-    if (State.FileSize == 0) return true;
+    if (!State.Loaded()) return true;
     const std::string changedText = DocumentFileName + " has changed on disk since it was opened. Save anyway?";
     bool changeAccepted = false;
     for (;;) {
@@ -48,21 +43,16 @@ bool TForm1::SaveFile() {
         }
     }
     State.ChangedBlocks.Reset(size_t(State.FileSize));
-    State.Modified = false;
     History.MarkClean();
     UpdateUndoItems();
     return true;
 }
 
 bool TForm1::QuerySaveChanges() {
-    if (!State.Modified) return false;
-    TMessageBoxRequest box;
-    box.Text = "Save Changes to " + DocumentFileName + " ?";
-    box.Caption = "Tessarin";
-    box.Buttons = TMsgButtons::YesNoCancel;
-    box.Icon = TMsgIcon::Warning;
-    box.DefaultButton = TMsgResult::Yes;
-    const TMsgResult answer = Application().Dialogs().MessageBox(this, box);
+    if (!Modified()) return false;
+    const TMsgResult answer = Application().Dialogs().MessageBox(
+        this, MessageBoxRequest("Save Changes to " + DocumentFileName + " ?", "Tessarin", TMsgButtons::YesNoCancel,
+                                TMsgIcon::Warning, TMsgResult::Yes));
     // Not saving over a file changed on disk stops the command like a failed save.
     if (answer == TMsgResult::Yes) return !SaveFile();
     return answer == TMsgResult::Cancel;
@@ -76,7 +66,7 @@ void TForm1::Open2Click(TMenuItem&) {
     request.Filters = OpenDialogFilters();
     request.FilterIndex = 0;
     // The name field starts empty, in the folder of the document there was.
-    if (!remembered.empty()) request.Folder = FolderOf(remembered);
+    if (!remembered.empty()) request.Folder = DirectoryOf(remembered);
     const auto chosen = Application().Dialogs().OpenFile(this, request);
     if (!chosen || !FileExists(*chosen)) {
         DocumentFileName = remembered;
@@ -94,7 +84,7 @@ void TForm1::FormDropFiles(const std::vector<std::string>& files) {
 }
 
 void TForm1::Save1Click(TMenuItem&) {
-    if (State.FileSize != 0) SaveFile();
+    if (State.Loaded()) SaveFile();
 }
 
 void TForm1::Saveas1Click(TMenuItem&) {

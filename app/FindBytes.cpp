@@ -5,7 +5,7 @@
 namespace tessarin {
 
 void TForm1::Findbytes1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     const auto answer = Application().Dialogs().InputFields(
         this, "Find bytes", {"Bytes to find (Hex, ?? for any byte):"}, {findText_});
     if (!answer || answer->size() != 1) return;
@@ -21,7 +21,7 @@ void TForm1::Findbytes1Click(TMenuItem&) {
 }
 
 void TForm1::Findnext1Click(TMenuItem& sender) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     if (findPattern_.Size() == 0) {
         Findbytes1Click(sender);
         return;
@@ -43,7 +43,7 @@ void TForm1::FindFromTopRow() {
     }
     // Through the scroll position, as Goto does, so the offsets follow the scroll rules.
     const int64_t address = int64_t(*match);
-    ScrollBar().SetPosition(Ascend1->Checked() ? address : int64_t(State.FileSize) - 1 - address);
+    ScrollBar().SetPosition(Geometry().ScrollPositionOf(address));
     findColumn_ = c;
     findTop_ = Geometry().Address(c, 0);
     findMatch_ = int32_t(address);

@@ -167,12 +167,7 @@ void TForm1::ResizeReaction() {
 }
 
 void TForm1::ShowStop(const std::string& text, const std::string& caption) {
-    TMessageBoxRequest box;
-    box.Text = text;
-    box.Caption = caption;
-    box.Buttons = TMsgButtons::Ok;
-    box.Icon = TMsgIcon::Stop;
-    Application().Dialogs().MessageBox(this, box);
+    Application().Dialogs().MessageBox(this, MessageBoxRequest(text, caption, TMsgButtons::Ok, TMsgIcon::Stop));
 }
 
 void TForm1::ClearFile() {
@@ -181,7 +176,6 @@ void TForm1::ClearFile() {
     ScrollBar().SetEnabled(false);
     State.FileBuffer.Release();
     State.FileSize = 0;
-    State.Modified = false;
     State.ChangedBlocks.Reset(0);
     SetCaption("Tessarin - No File Loaded");
     State.ColumnOffsets.fill(0);
@@ -201,8 +195,9 @@ void TForm1::LoadFile() {
         const TBusyCursor busy{size_t(size)};
         if (size > 0) {
             if (!sys_.Allocate(State.FileBuffer, size_t(size))) throw EInOutError("Out of memory");
-            State.FileSize = int32_t(size);
             file.ReadExact(State.FileBuffer.Data(), size_t(size));
+            // The image is whole: only now does it count as loaded.
+            State.FileSize = int32_t(size);
         }
         file.Close();
         DocumentStamp = file.Stamp();
@@ -213,7 +208,7 @@ void TForm1::LoadFile() {
         State.FileSize = 0;
         throw;
     }
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
 
     SetCaption("Tessarin - " + ExtractFileName(DocumentFileName));
     const bool large = State.FileSize >= 65536;

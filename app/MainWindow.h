@@ -46,6 +46,8 @@ public:
 
     // The steps Undo and Redo take back and do again.
     TEditHistory History;
+    // Whether the image holds edits not yet saved: the history knows, from its clean point.
+    bool Modified() const { return History.IsEdited(); }
     TMenuItem *Exportpicture1;
     TMenuItem *Copy1, *Copyformat1Hex, *Copyformat1CArray, *Copyformat1Asm, *Copyrange1, *Paste1;
     TMenuItem *Findbytes1, *Findnext1;

@@ -16,12 +16,12 @@ void TForm1::UpdateUndoItems() {
 }
 
 void TForm1::Undo1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     ShowStep(History.Undo(State.FileBuffer.Data(), size_t(State.FileSize)));
 }
 
 void TForm1::Redo1Click(TMenuItem&) {
-    if (State.FileSize == 0) return;
+    if (!State.Loaded()) return;
     ShowStep(History.Redo(State.FileBuffer.Data(), size_t(State.FileSize)));
 }
 
@@ -43,7 +43,6 @@ void TForm1::ShowStep(const TStepResult& step) {
                 for (size_t a = r.Start; a < end; a = (a / TChangedBlocks::kBlockSize + 1) * TChangedBlocks::kBlockSize)
                     s.ChangedBlocks.Mark(a);
             }
-            s.Modified = History.IsModified();
             ScrollToChangedBytes(step.Ranges);
             RepaintNow();
             break;
@@ -67,18 +66,16 @@ void TForm1::ScrollToChangedBytes(std::span<const TByteRange> ranges) {
     }
     // As Goto does: the current column's top row shows the first changed byte.
     const int64_t first = ranges.front().Start;
-    ScrollBar().SetPosition(Ascend1->Checked() ? first : int64_t(State.FileSize) - 1 - first);
+    ScrollBar().SetPosition(g.ScrollPositionOf(first));
 }
 
 void TForm1::TellLostHistory() {
     if (!History.TakeLostHistory()) return;
     UpdateUndoItems();
-    TMessageBoxRequest box;
-    box.Text = "Not enough memory to keep the undo history: it was emptied. The image keeps every change.";
-    box.Caption = "Tessarin";
-    box.Buttons = TMsgButtons::Ok;
-    box.Icon = TMsgIcon::Warning;
-    Application().Dialogs().MessageBox(this, box);
+    Application().Dialogs().MessageBox(
+        this, MessageBoxRequest("Not enough memory to keep the undo history: it was emptied. "
+                                "The image keeps every change.",
+                                "Tessarin", TMsgButtons::Ok, TMsgIcon::Warning));
 }
 
 }  // namespace tessarin

@@ -1,4 +1,5 @@
 #include "document/ByteFind.h"
+#include "document/HexText.h"
 #include "document/MessageText.h"
 
 #include <algorithm>
@@ -11,13 +12,6 @@
 namespace tessarin {
 
 namespace {
-
-int HexDigit(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    return -1;
-}
 
 bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v'; }
 
@@ -158,7 +152,7 @@ TFindPattern ParseFindPattern(const std::string& text) {
                 pattern.Masks.push_back(0x00);
                 continue;
             }
-            const int high = HexDigit(word[j]), low = HexDigit(word[j + 1]);
+            const int high = DigitValue(word[j]), low = DigitValue(word[j + 1]);
             if (high < 0 || low < 0) return Refuse("\"" + QuotedPart(word) + "\" is not hexadecimal bytes. " + kHow);
             pattern.Bytes.push_back(uint8_t(high * 16 + low));
             pattern.Masks.push_back(0xFF);

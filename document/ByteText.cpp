@@ -1,32 +1,21 @@
 #include "document/ByteText.h"
+#include "document/HexText.h"
 #include "document/MessageText.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <string_view>
 
 namespace tessarin {
 
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-void AppendHexPair(std::string& out, uint8_t value) {
-    out += kHexDigits[value >> 4];
-    out += kHexDigits[value & 0x0F];
-}
-
-}  // namespace
-
 std::string FormatHex(std::span<const uint8_t> bytes, size_t rowLength) {
     const size_t line = rowLength > 0 ? rowLength : 16;
     std::string out;
     out.reserve(bytes.size() * 3);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        AppendHexPair(out, bytes[i]);
+        AppendHex(out, bytes[i], 2);
         out += (i % line == line - 1 || i + 1 == bytes.size()) ? '\n' : ' ';
     }
     return out;
@@ -34,13 +23,11 @@ std::string FormatHex(std::span<const uint8_t> bytes, size_t rowLength) {
 
 std::string FormatCArray(std::span<const uint8_t> bytes, uint32_t startAddress, size_t rowLength) {
     const size_t line = rowLength > 0 ? rowLength : 8;
-    char header[32];
-    std::snprintf(header, sizeof header, "/* 0x%08X */\n", unsigned(startAddress));
-    std::string out = header;
+    std::string out = "/* 0x" + HexText(startAddress, 8) + " */\n";
     out.reserve(out.size() + bytes.size() * 6 + bytes.size() / 8 * 5 + 5);
     for (size_t i = 0; i < bytes.size(); ++i) {
         out += i % line == 0 ? "    0x" : " 0x";
-        AppendHexPair(out, bytes[i]);
+        AppendHex(out, bytes[i], 2);
         out += ',';
         if (i % line == line - 1 || i + 1 == bytes.size()) out += '\n';
     }
@@ -60,15 +47,6 @@ std::string FormatAsmBinary(std::span<const uint8_t> bytes, size_t rowLength) {
 }
 
 namespace {
-
-int DigitValue(char ch, int base) {
-    int v;
-    if (ch >= '0' && ch <= '9') v = ch - '0';
-    else if (ch >= 'A' && ch <= 'F') v = ch - 'A' + 10;
-    else if (ch >= 'a' && ch <= 'f') v = ch - 'a' + 10;
-    else return -1;
-    return v < base ? v : -1;
-}
 
 enum class TValueKind { Prefixed, Bare };
 

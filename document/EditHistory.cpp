@@ -20,6 +20,7 @@ void TEditHistory::BeginByteStep(std::string name) {
 }
 
 void TEditHistory::RecordByte(uint32_t address, uint8_t oldValue, uint8_t newValue) {
+    written_ = true;
     if (!open_) {
         if (oldValue != newValue) LoseHistory(true);
         return;
@@ -57,7 +58,7 @@ bool TEditHistory::EndStep() {
         step.Bytes = true;
         BuildByteStep(step);
         records_ = std::vector<TRecord>();
-        if (step.Ranges.empty()) return false;
+        if (!step.Ranges) return false;
         Push(std::move(step));
         return true;
     } catch (const std::bad_alloc&) {
@@ -88,15 +89,16 @@ void TEditHistory::BuildByteStep(TStep& step) {
     records_.resize(changed);
     step.OldValues.reserve(changed);
     step.NewValues.reserve(changed);
+    std::vector<TByteRange> ranges;
     for (const TRecord& r : records_) {
-        if (step.Ranges.empty() || step.Ranges.back().Start + step.Ranges.back().Length != r.Address) {
-            step.Ranges.push_back({r.Address, 0});
-        }
-        ++step.Ranges.back().Length;
+        if (ranges.empty() || ranges.back().Start + ranges.back().Length != r.Address) ranges.push_back({r.Address, 0});
+        ++ranges.back().Length;
         step.OldValues.push_back(r.OldValue);
         step.NewValues.push_back(r.NewValue);
     }
-    step.Ranges.shrink_to_fit();
+    if (ranges.empty()) return;
+    ranges.shrink_to_fit();
+    step.Ranges = std::make_shared<const std::vector<TByteRange>>(std::move(ranges));
 }
 
 void TEditHistory::PushOffsetsStep(std::string name, const TOffsetsSnapshot& before, const TOffsetsSnapshot& after) {
@@ -153,14 +155,15 @@ TStepResult TEditHistory::Apply(const TStep& step, bool forward, uint8_t* image,
     }
     const std::vector<uint8_t>& values = forward ? step.NewValues : step.OldValues;
     size_t next = 0;
-    for (const TByteRange& range : step.Ranges) {
+    for (const TByteRange& range : *step.Ranges) {
         for (uint32_t i = 0; i < range.Length; ++i, ++next) {
             const size_t address = size_t(range.Start) + i;
             if (address < size) image[address] = values[next];
         }
     }
     result.Kind = TStepResult::TKind::Bytes;
-    result.Ranges = step.Ranges;
+    result.Ranges = *step.Ranges;
+    result.RangesStorage = step.Ranges;
     return result;
 }
 
@@ -168,6 +171,7 @@ TStepResult TEditHistory::Undo(uint8_t* image, size_t size) {
     EndStep();
     if (!CanUndo()) return {};
     --applied_;
+    if (steps_[applied_].Bytes) written_ = false;
     return Apply(steps_[applied_], false, image, size);
 }
 
@@ -175,6 +179,7 @@ TStepResult TEditHistory::Redo(uint8_t* image, size_t size) {
     EndStep();
     if (!CanRedo()) return {};
     ++applied_;
+    if (steps_[applied_ - 1].Bytes) written_ = false;
     return Apply(steps_[applied_ - 1], true, image, size);
 }
 
@@ -187,12 +192,14 @@ void TEditHistory::Clear() {
     applied_ = 0;
     clean_ = 0;
     cleanReachable_ = true;
+    written_ = false;
 }
 
 void TEditHistory::MarkClean() {
     EndStep();
     clean_ = applied_;
     cleanReachable_ = true;
+    written_ = false;
 }
 
 bool TEditHistory::IsModified() const {
@@ -205,7 +212,10 @@ bool TEditHistory::TakeLostHistory() { return std::exchange(lost_, false); }
 size_t TEditHistory::MemoryUsed() const {
     size_t total = steps_.capacity() * sizeof(TStep) + records_.capacity() * sizeof(TRecord);
     for (const TStep& step : steps_) {
-        total += step.Ranges.capacity() * sizeof(TByteRange) + step.OldValues.capacity() + step.NewValues.capacity();
+        total += step.OldValues.capacity() + step.NewValues.capacity();
+        // The shared block (the vector and about two pointers of bookkeeping) and the ranges.
+        if (step.Ranges)
+            total += sizeof(*step.Ranges) + 2 * sizeof(void*) + step.Ranges->capacity() * sizeof(TByteRange);
         if (step.Name.capacity() > 15) total += step.Name.capacity() + 1;
     }
     return total;

@@ -19,6 +19,13 @@
 // the clean point, that image can no longer be reached: IsModified() stays true
 // until the next MarkClean or Clear.
 //
+// Edited: IsEdited() is what the window reports as "Modified". It is IsModified(),
+// or bytes were recorded since the clean point or since the last undo or redo of a
+// byte step, also bytes that kept their values: a stroke over cells that already
+// show its colour, or a paste of the bytes already there, is still an edit the user
+// made. An undo or a redo of a byte step puts the image on a known step again, where
+// IsModified() alone is exact; so do MarkClean and Clear.
+//
 // Out of memory: no call throws. If a step cannot be recorded, the whole history
 // is emptied (the edit itself still stands in the image, since the window made
 // it), IsModified() becomes true after a byte step (false only if it was false
@@ -27,6 +34,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,9 +59,12 @@ struct TByteRange {
 struct TStepResult {
     enum class TKind { Nothing, Bytes, Offsets };
     TKind Kind = TKind::Nothing;
-    // Bytes: the addresses written, ascending and not touching each other. The
-    // span points into the history: valid until the history next changes.
+    // Bytes: the addresses written, ascending and not touching each other. The span
+    // points into RangesStorage, which the result shares with the history: it stays
+    // valid as long as the result lives, also when the history changes or is cleared
+    // meanwhile (by a command run while the step is shown).
     std::span<const TByteRange> Ranges;
+    std::shared_ptr<const std::vector<TByteRange>> RangesStorage;
     // Offsets: the offsets and scroll position to put back.
     TOffsetsSnapshot Offsets;
 };
@@ -102,6 +113,7 @@ public:
     // (a failed save calls nothing, so the history stays as it was).
     void MarkClean();
     bool IsModified() const;
+    bool IsEdited() const { return IsModified() || written_; }
 
     // True once after the history was emptied for lack of memory.
     bool TakeLostHistory();
@@ -117,7 +129,8 @@ private:
     struct TStep {
         std::string Name;
         bool Bytes = false;
-        std::vector<TByteRange> Ranges;
+        // Shared with the results of undo and redo; a byte step always has some.
+        std::shared_ptr<const std::vector<TByteRange>> Ranges;
         std::vector<uint8_t> OldValues;  // in range order
         std::vector<uint8_t> NewValues;
         TOffsetsSnapshot Before, After;
@@ -142,6 +155,8 @@ private:
     size_t recordedChanges_ = 0;  // records whose new value differs from the old
 
     bool lost_ = false;
+    // Bytes were recorded since the clean point or the last undo or redo of a byte step.
+    bool written_ = false;
 };
 
 }  // namespace tessarin

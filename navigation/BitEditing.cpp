@@ -53,7 +53,6 @@ bool TForm1::EditCell(const TGridGeometry& g, int k, int row) {
     s.LastCellX = k;
     s.LastRow = row;
     s.ChangedBlocks.Mark(size_t(address));
-    s.Modified = true;
     // A command run in the middle of the stroke (Undo, Sync offsets) closed its step:
     // the rest of the stroke is a step of its own.
     if (!History.StepOpen()) History.BeginByteStep("stroke");

@@ -55,9 +55,12 @@ void TForm1::FormMouseWheelUp(TShiftState shift) {
 
 void TForm1::Ascend1Click(TMenuItem& sender) {
     if (sender.Checked()) return;
-    sender.SetChecked(true);
     const int old = ScrollBar().Position();
-    ScrollBar().SetPosition(int64_t(State.FileSize) - 1 - old);
+    // The position is read as an address under the old order and placed under the new
+    // one: it stands for the same byte.
+    const int64_t top = Geometry().AddressAtScrollPosition(old);
+    sender.SetChecked(true);
+    ScrollBar().SetPosition(Geometry().ScrollPositionOf(top));
     // An unchanged position raises no change event: show the new order anyway.
     if (ScrollBar().Position() == old) RepaintNow();
 }

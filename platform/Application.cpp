@@ -31,11 +31,7 @@ void TApplication::HandleException(std::exception_ptr error) {
     } catch (...) {
         text = "Unknown error";
     }
-    TMessageBoxRequest box;
-    box.Text = ErrorBoxText(text);
-    box.Caption = Title;
-    box.Buttons = TMsgButtons::Ok;
-    box.Icon = TMsgIcon::Stop;
+    TMessageBoxRequest box = MessageBoxRequest(ErrorBoxText(text), Title, TMsgButtons::Ok, TMsgIcon::Stop);
     box.ApplicationModal = true;
     try {
         dialogs_.MessageBox(MainForm, box);

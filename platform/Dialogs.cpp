@@ -92,10 +92,6 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const TFileDialogReques
 
 }  // namespace
 
-std::string FolderOf(const std::string& fileName) {
-    return QFile::encodeName(QFileInfo(QFile::decodeName(fileName.c_str())).path()).toStdString();
-}
-
 TMsgResult TQtDialogs::MessageBox(QWidget* owner, const TMessageBoxRequest& request) {
     QMessageBox box(request.Icon == TMsgIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
                     ToQt(request.Caption), ToQt(request.Text), QMessageBox::NoButton, owner);

@@ -3,6 +3,7 @@
 // real Qt dialogs, tests pass scripted answers, so no test ever waits on a modal window.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QDialog;
@@ -23,6 +24,13 @@ struct TMessageBoxRequest {
     bool ApplicationModal = false;  // modal to every window, not only the owner
 };
 
+// A box modal to its owner, from the parts every box has; the default button is the
+// one Enter presses.
+inline TMessageBoxRequest MessageBoxRequest(std::string text, std::string caption, TMsgButtons buttons, TMsgIcon icon,
+                                            TMsgResult defaultButton = TMsgResult::Ok) {
+    return {std::move(text), std::move(caption), buttons, icon, defaultButton};
+}
+
 struct TFileFilter {
     std::string Label;                  // shown as it stands, e.g. "Binary files (*.bin;*.a26)"
     std::vector<std::string> Patterns;  // e.g. {"*.bin", "*.a26"}
@@ -34,9 +42,6 @@ struct TFileDialogRequest {
     std::string FileName;  // starting name, in its own folder; empty leaves the name field empty
     std::string Folder;    // starting folder when FileName is empty; empty: the working folder
 };
-
-// The folder part of a file name ("examples" for "examples/font.bin", "." for "font.bin").
-std::string FolderOf(const std::string& fileName);
 
 class TDialogs {
 public:

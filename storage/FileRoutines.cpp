@@ -12,6 +12,7 @@
 
 #include "storage/FolderWalk.h"
 #include "storage/ParallelRead.h"
+#include "storage/Retry.h"
 
 namespace tessarin {
 
@@ -118,8 +119,7 @@ void TFileReader::ReadExact(uint8_t* dst, size_t size, int parts) {
     if (parts > 1) return ReadInParts(sys_, fd_, dst, size, parts, path_);
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = sys_.Read(fd_, dst + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnInterrupt([&] { return sys_.Read(fd_, dst + done, size - done); });
         if (n < 0) FailWith(sys_, errno, path_);
         if (n == 0) throw EInOutError("Read beyond end of file");
         done += size_t(n);

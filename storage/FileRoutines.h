@@ -25,7 +25,8 @@ std::string IoErrorText(TSysCalls& sys, int err, const std::string& path);
 bool FileExists(const std::string& path);
 // The part of a path after its last directory separator.
 std::string ExtractFileName(const std::string& path);
-// The part before it: "." for a bare name, "/" for a name in the root.
+// The part before it, byte for byte: "examples" for "examples/font.bin", "." for a
+// bare name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& path);
 [[noreturn]] void FailWith(TSysCalls& sys, int err, const std::string& path);
 

@@ -1,6 +1,6 @@
 #include "view/CellMapping.h"
 
-#include <iterator>
+#include "document/HexText.h"
 
 namespace tessarin {
 
@@ -25,18 +25,8 @@ int32_t RowAddress(int32_t offset, int64_t r, int32_t fileSize, bool ascend) {
 }
 
 std::string FormatOffset(const std::string& format, int64_t value) {
-    // By hand rather than through printf: zoomed out, a paint writes hundreds of labels.
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const int least = format == "%8.8x" ? 8 : 4;
-    auto bits = static_cast<unsigned long long>(value);
-    char text[16];
-    int n = 0;
-    do {
-        text[n++] = kDigits[bits & 15];
-        bits >>= 4;
-    } while (bits != 0);
-    while (n < least) text[n++] = '0';
-    return std::string(std::rbegin(text) + (16 - n), std::rend(text));
+    // Through to_chars rather than printf: zoomed out, a paint writes hundreds of labels.
+    return HexText(static_cast<uint64_t>(value), format == "%8.8x" ? 8 : 4);
 }
 
 }  // namespace tessarin

@@ -162,6 +162,14 @@ public:
     // The address column c (0..5) shows on screen row `row` (any row), reduced into
     // the file. Expects a loaded file (FileSize > 0).
     int32_t Address(int c, int64_t row) const;
+    // Scroll position <-> the address it puts on the current column's top row. With
+    // Ascend they are the same number; with Descend the position counts back from the
+    // file's last byte: position 0 shows address FileSize() - 1, and position
+    // FileSize() - 1 address 0. One formula serves both ways. Any value goes through:
+    // nothing is clamped to the scroll range or reduced into the file, so the caller
+    // checks an address first (Goto) or lets the scroll bar clamp the position.
+    int64_t ScrollPositionOf(int64_t address) const { return Ascend() ? address : int64_t(fileSize_) - 1 - address; }
+    int64_t AddressAtScrollPosition(int64_t position) const { return ScrollPositionOf(position); }
     // Whether a column whose row 0 shows the byte at `top` reaches its row `rows` - 1
     // without wrapping round either end of the file: row r then shows top +- r x stride.
     bool StaysInFile(int32_t top, int rows) const {

@@ -112,8 +112,8 @@ std::string TForm1::StatusBarText() const {
     const auto& s = State;
     TStatusValues v;
     // Only a loaded image has bytes to describe.
-    v.FileSize = Events.OnPaint ? s.FileSize : 0;
-    v.Modified = s.Modified;
+    v.FileSize = s.Loaded() ? s.FileSize : 0;
+    v.Modified = Modified();
     v.CurrentColumn = s.CurrentColumn;
     // Under Descend an offset counts from the file's end: each column is shown by the
     // address of its top row instead, as its label and Goto read it.

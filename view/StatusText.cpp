@@ -1,6 +1,6 @@
 #include "view/StatusText.h"
 
-#include <cstdio>
+#include "document/HexText.h"
 
 namespace tessarin {
 
@@ -8,13 +8,6 @@ namespace {
 
 constexpr const char* kDot = " \u00B7 ";
 constexpr const char* kBar = " | ";
-
-// 2, 4 or 8 upper-case hexadecimal digits.
-std::string Hex(int64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
-}
 
 // A count with a comma every three digits: 10,000.
 std::string Grouped(size_t value) {
@@ -31,8 +24,8 @@ std::string StatusText(const TStatusValues& values) {
     std::string text;
     if (values.Pointer) {
         const TStatusCell& cell = *values.Pointer;
-        text += "Address 0x" + Hex(cell.Address, digits) + kDot + "bit " + std::to_string(cell.Bit) + kDot + "0x" +
-                Hex(cell.Value, 2) + " %";
+        text += "Address 0x" + HexText(cell.Address, digits) + kDot + "bit " + std::to_string(cell.Bit) + kDot + "0x" +
+                HexText(cell.Value, 2) + " %";
         for (int bit = 7; bit >= 0; --bit) text += (cell.Value >> bit) & 1 ? '1' : '0';
         text += std::string(kDot) + "column " + std::to_string(cell.Column + 1);
         if (values.Record) {
@@ -48,7 +41,7 @@ std::string StatusText(const TStatusValues& values) {
         text += std::string(kDot) + (values.ColumnOffsets.size() == 1 ? "offset" : "offsets");
         for (const int64_t offset : values.ColumnOffsets) {
             text += ' ';
-            text += Hex((offset % values.FileSize + values.FileSize) % values.FileSize, digits);
+            text += HexText((offset % values.FileSize + values.FileSize) % values.FileSize, digits);
         }
     }
     if (values.RowStride) text += std::string(kDot) + "stride " + std::to_string(*values.RowStride);

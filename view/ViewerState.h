@@ -19,10 +19,12 @@ constexpr std::array<int, 11> kZoomRowPitches = {1, 2, 3, 4, 6, 8, 12, 16, 24, 3
 constexpr int kActualSize = 6;
 
 struct TViewerState {
-    // File image. FileSize 0 means no file is loaded.
+    // File image. LoadFile gives it its size once the whole file is read; ClearFile
+    // empties it, and a file of no bytes loads as none.
     TByteBuffer FileBuffer;
     int32_t FileSize = 0;
-    bool Modified = false;
+    // A file is loaded: its grid is shown and the commands work on it.
+    bool Loaded() const { return FileSize > 0; }
     TChangedBlocks ChangedBlocks;  // edited since loading or the last save
 
     // View settings.

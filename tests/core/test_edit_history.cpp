@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -86,6 +87,30 @@ TEST_F(EditHistoryTest, UndoAndRedoAStrokeRestoreBytesCaptionsAndModified) {
     EXPECT_EQ(image, edited);
     EXPECT_TRUE(history.IsModified());
     EXPECT_FALSE(history.CanRedo());
+}
+
+// A command run while an undone step is shown may drop that step from the history:
+// the result still names the addresses it wrote.
+TEST_F(EditHistoryTest, AStepResultKeepsItsRangesWhateverTheHistoryDoesNext) {
+    const struct {
+        const char* name;
+        std::function<void()> next;
+    } cases[] = {
+        {"a new stroke cuts off the redo branch", [&] { Stroke({{20, 0x55}}); }},
+        {"a load clears the history", [&] { history.Clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        image = loaded;
+        Stroke({{3, 0xFF}, {4, 0x01}, {9, 0x00}});
+        const TStepResult undone = Undo();
+        ASSERT_EQ(undone.Kind, TKind::Bytes);
+        c.next();
+        EXPECT_FALSE(history.CanRedo());
+        EXPECT_EQ(std::vector<TByteRange>(undone.Ranges.begin(), undone.Ranges.end()),
+                  (std::vector<TByteRange>{{3, 2}, {9, 1}}));
+    }
 }
 
 TEST_F(EditHistoryTest, AByteTouchedManyTimesInAStrokeKeepsItsFirstOldAndLastNewValue) {
@@ -229,6 +254,61 @@ TEST_F(EditHistoryTest, TheCleanPointFollowsSavesUndoAndCutOffBranches) {
             EXPECT_EQ(history.RedoName(), step.RedoName);
             EXPECT_EQ(history.CanUndo(), !step.UndoName.empty());
             EXPECT_EQ(history.CanRedo(), !step.RedoName.empty());
+        }
+    }
+}
+
+// Edited: a write that changed no byte still counts, until a save, a load or an undo or
+// redo of a byte step puts the image on a known step; an offsets step or an undo with
+// nothing to take back does not.
+TEST_F(EditHistoryTest, EditedCountsWritesThatChangedNothingUntilTheImageIsOnAKnownStep) {
+    enum class TOp { Stroke, Touch, Sync, Undo, Redo, Save, Load };
+    struct TStepCheck {
+        TOp Op;
+        bool Modified, Edited;
+    };
+    struct TCase {
+        std::string Name;
+        std::vector<TStepCheck> Steps;
+    };
+    const TCase cases[] = {
+        {"save and load settle it",
+         {{TOp::Touch, false, true}, {TOp::Save, false, false}, {TOp::Touch, false, true}, {TOp::Load, false, false}}},
+        {"undo and redo of a byte step settle it",
+         {{TOp::Stroke, true, true},
+          {TOp::Touch, true, true},
+          {TOp::Undo, false, false},
+          {TOp::Touch, false, true},
+          {TOp::Redo, true, true},
+          {TOp::Undo, false, false}}},
+        {"undo and redo of an offsets step leave it",
+         {{TOp::Sync, false, false},
+          {TOp::Touch, false, true},
+          {TOp::Undo, false, true},
+          {TOp::Redo, false, true},
+          {TOp::Stroke, true, true},
+          {TOp::Undo, false, false}}},
+        {"nothing to undo or redo leaves it", {{TOp::Touch, false, true}, {TOp::Undo, false, true}, {TOp::Redo, false, true}}},
+    };
+    for (const TCase& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        history.Clear();
+        image = loaded;
+        for (size_t n = 0; n < tc.Steps.size(); ++n) {
+            SCOPED_TRACE("command " + std::to_string(n));
+            const TStepCheck& step = tc.Steps[n];
+            const uint32_t a = uint32_t(n);
+            switch (step.Op) {
+                case TOp::Stroke: Stroke({{a, uint8_t(~image[a])}}); break;
+                case TOp::Touch: Stroke({{a, image[a]}, {a + 20, image[a + 20]}}); break;
+                case TOp::Sync: Sync(int32_t(n), int32_t(n + 100)); break;
+                case TOp::Undo: Undo(); break;
+                case TOp::Redo: Redo(); break;
+                case TOp::Save: history.MarkClean(); break;
+                case TOp::Load: history.Clear(); break;
+            }
+            EXPECT_EQ(history.IsModified(), step.Modified);
+            EXPECT_EQ(history.IsEdited(), step.Edited);
         }
     }
 }

@@ -233,6 +233,18 @@ TEST(FileNames, ExtractFileNameTakesThePartAfterTheLastSlash) {
         EXPECT_EQ(ExtractFileName(tc.path), tc.name) << tc.path;
 }
 
+TEST(FileNames, DirectoryOfTakesThePartBeforeTheLastSlash) {
+    struct Case {
+        const char* path;
+        const char* folder;
+    };
+    for (const auto& tc : {Case{"/home/user/game.bin", "/home/user"}, Case{"game.bin", "."},
+                           Case{"/game.bin", "/"}, Case{"examples/font.bin", "examples"}, Case{"a.b/c.d.e", "a.b"},
+                           Case{"./game.bin", "."}, Case{"//game.bin", "/"}, Case{"\\server\\a.bin", "."},
+                           Case{"d\xff/n\xfe.bin", "d\xff"}})
+        EXPECT_EQ(DirectoryOf(tc.path), tc.folder) << tc.path;
+}
+
 TEST(FileNames, ErrorTextForEachErrorNumber) {
     struct Case {
         int err;

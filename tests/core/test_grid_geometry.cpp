@@ -408,5 +408,40 @@ TEST(ForEachLabel, GivesTheGeometrysLabelsAndBlanksTheUncoveredRows) {
                           {1, 2, 3, 12}, ExpectLabelsMatch);
 }
 
+// Scroll position <-> the current column's top-row address: the same number with
+// Ascend, counted back from the last byte with Descend. Both ways, the file's ends, a
+// one-byte file, the largest file, and values outside the file passed through as they are.
+TEST(GridGeometry, ScrollPositionAndTopRowAddressConvertBothWays) {
+    constexpr int32_t kLargest = 0x7FFFFFFF;
+    const struct {
+        int32_t fileSize;
+        bool ascend;
+        int64_t address, position;
+    } cases[] = {
+        {100, true, 0, 0},     {100, true, 37, 37},   {100, true, 99, 99},
+        {100, false, 0, 99},   {100, false, 37, 62},  {100, false, 99, 0},
+        {1, true, 0, 0},       {1, false, 0, 0},
+        {kLargest, false, 0, kLargest - 1},           {kLargest, false, kLargest - 1, 0},
+        {100, false, 100, -1}, {100, false, -1, 100}, {100, true, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.fileSize << (c.ascend ? " ascend" : " descend") << " address "
+                                        << c.address);
+        TViewerState s;
+        s.FileSize = c.fileSize;
+        const TGridGeometry g(s, {c.ascend, false, false, false}, 100);
+        EXPECT_EQ(g.ScrollPositionOf(c.address), c.position);
+        EXPECT_EQ(g.AddressAtScrollPosition(c.position), c.address);
+        EXPECT_EQ(g.AddressAtScrollPosition(g.ScrollPositionOf(c.address)), c.address);
+        EXPECT_EQ(g.ScrollPositionOf(g.AddressAtScrollPosition(c.position)), c.position);
+        // Inside the file it is the address the grid shows when the lead column's offset
+        // is that position, as scrolling makes it.
+        if (c.address >= 0 && c.address < c.fileSize) {
+            s.ColumnOffsets[0] = int32_t(c.position);
+            EXPECT_EQ(TGridGeometry(s, {c.ascend, false, false, false}, 100).Address(0, 0), c.address);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessarin

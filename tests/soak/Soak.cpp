@@ -347,7 +347,7 @@ private:
             }
             const auto& s = form_->State;
             const std::vector<uint8_t> image(s.FileBuffer.Data(), s.FileBuffer.Data() + s.FileSize);
-            const bool saved = (bytes == image && !s.Modified) || bytes == questionImage_;
+            const bool saved = (bytes == image && !form_->Modified()) || bytes == questionImage_;
             if (!saved) why << "file " << name << " changed without a save ";
             expected_[path] = bytes;
             stamps_[path] = stamp;

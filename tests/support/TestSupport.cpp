@@ -127,6 +127,15 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void EditByte(TForm1& form, size_t address, uint8_t value) {
+    uint8_t& byte = form.State.FileBuffer[address];
+    form.History.BeginByteStep("stroke");
+    form.History.RecordByte(uint32_t(address), byte, value);
+    byte = value;
+    form.History.EndStep();
+    form.UpdateUndoItems();
+}
+
 void WindowFixture::TearDown() {
     EXPECT_TRUE(dialogs.AllAnswersUsed()) << "queued but never asked for: " << dialogs.UnusedAnswers();
     if (form) {

@@ -94,6 +94,11 @@ private:
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
 
+// Sets the image's byte at `address` to `value` behind the grid's back and records it in
+// the window's history as a step of its own, so that the window counts the image as
+// edited. Nothing is repainted and the changed blocks are left as they were.
+void EditByte(TForm1& form, size_t address, uint8_t value);
+
 // Builds the main window as the program does and shows it offscreen. A dialog answer
 // queued and never asked for fails the test.
 class WindowFixture : public ::testing::Test {

@@ -32,13 +32,13 @@ TEST_F(About, TheMenuItemShowsTheBoxModallyAndChangesNothing) {
             QTest::keyClick(f.ClientWidget(), Qt::Key_W, Qt::ControlModifier);
             QTest::keyClick(f.ClientWidget(), Qt::Key_Tab);
             QTest::keyClick(f.ClientWidget(), Qt::Key_PageDown);
-            f.State.Modified = true;
+            EditByte(f, 0, uint8_t(~f.State.FileBuffer[0]));
         }
         const auto s = &f.State;
         const std::vector<uint8_t> bytes(s->FileBuffer.Data(), s->FileBuffer.Data() + s->FileSize);
         const auto offsets = s->ColumnOffsets;
         const int current = s->CurrentColumn, width = s->ByteWidth, position = f.ScrollBar().Position();
-        const bool modified = s->Modified;
+        const bool modified = f.Modified();
         const std::string name = f.DocumentFileName, caption = f.Caption();
         const QImage canvas = f.Canvas().Image().copy();
 
@@ -59,7 +59,7 @@ TEST_F(About, TheMenuItemShowsTheBoxModallyAndChangesNothing) {
         EXPECT_EQ(s->CurrentColumn, current);
         EXPECT_EQ(s->ByteWidth, width);
         EXPECT_EQ(f.ScrollBar().Position(), position);
-        EXPECT_EQ(s->Modified, modified);
+        EXPECT_EQ(f.Modified(), modified);
         EXPECT_EQ(f.DocumentFileName, name);
         EXPECT_EQ(f.Caption(), caption);
         EXPECT_EQ(f.Canvas().Image(), canvas);

@@ -122,14 +122,14 @@ TEST_F(Clipboard, CopyThenPasteElsewhereGivesTheSameBytesInEveryFormat) {
         // The 25 rows in view, from address 0x10 on.
         ASSERT_TRUE(clip.Content);
         EXPECT_EQ(*clip.Content, c.expected(Slice(bytes, 0x10, 25), 0x10));
-        EXPECT_FALSE(f.State.Modified);
+        EXPECT_FALSE(f.Modified());
 
         GotoAddress("C8");
         PressKey(Qt::Key_V, Qt::ControlModifier);
         auto expected = bytes;
         std::copy_n(bytes.begin() + 0x10, 25, expected.begin() + 200);
         EXPECT_EQ(Image(), expected);
-        EXPECT_TRUE(f.State.Modified);
+        EXPECT_TRUE(f.Modified());
         EXPECT_TRUE(f.State.ChangedBlocks.Changed(0));
         EXPECT_TRUE(dialogs.Messages.empty()) << LastMessage();
         EXPECT_TRUE(GridShowsBytes(f, expected));
@@ -194,7 +194,7 @@ TEST_F(Clipboard, MalformedOrOversizePastesChangeNothing) {
         ASSERT_EQ(dialogs.Messages.size(), 1u);
         EXPECT_EQ(dialogs.Messages[0].Text.rfind(c.messageStart, 0), 0u) << dialogs.Messages[0].Text;
         EXPECT_EQ(Image(), bytes);
-        EXPECT_FALSE(f.State.Modified);
+        EXPECT_FALSE(f.Modified());
         EXPECT_FALSE(f.State.ChangedBlocks.Changed(0));
     }
 }
@@ -213,7 +213,7 @@ TEST_F(Clipboard, APasteThatJustFitsReachesTheLastByte) {
     std::copy(std::begin(head), std::end(head), expected.begin() + 174);
     std::fill(expected.begin() + 178, expected.end(), 0xEE);
     EXPECT_EQ(Image(), expected);
-    EXPECT_TRUE(f.State.Modified);
+    EXPECT_TRUE(f.Modified());
 }
 
 // One paste is one step: Undo puts every pasted byte back and clears Modified, Redo
@@ -232,11 +232,11 @@ TEST_F(Clipboard, APasteIsOneStepToUndo) {
     ASSERT_TRUE(f.Undo1->Enabled());
     Trigger(f.Undo1);
     EXPECT_EQ(Image(), bytes);
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.Redo1->Caption(), "Redo paste");
     Trigger(f.Redo1);
     EXPECT_EQ(Image(), pasted);
-    EXPECT_TRUE(f.State.Modified);
+    EXPECT_TRUE(f.Modified());
 }
 
 TEST_F(Clipboard, PasteMarksEveryBlockItWrites) {
@@ -244,7 +244,7 @@ TEST_F(Clipboard, PasteMarksEveryBlockItWrites) {
     GotoAddress("FFF");  // from the last byte of block 0 over blocks 1 and 2
     clip.Content = FormatHex(std::vector<uint8_t>(4098, 0x5A));
     PressKey(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(f.State.Modified);
+    ASSERT_TRUE(f.Modified());
     for (size_t block = 0; block < f.State.ChangedBlocks.Blocks(); ++block)
         EXPECT_EQ(f.State.ChangedBlocks.Changed(block), block <= 2) << "block " << block;
 }
@@ -323,7 +323,7 @@ TEST_F(Clipboard, TheSystemClipboardCarriesTextAndPicture) {
     GotoAddress("32");
     PressKey(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Slice(Image(), 50, 25), Slice(bytes, 0, 25));
-    EXPECT_TRUE(f.State.Modified);
+    EXPECT_TRUE(f.Modified());
 }
 
 }  // namespace

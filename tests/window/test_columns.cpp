@@ -119,7 +119,7 @@ TEST_P(ColumnKeys, MoveOnePlaceOnScreenWithAndWithoutMirror) {
         EXPECT_EQ(QApplication::focusWidget(), f.ClientWidget());
         ExpectFrameOnCurrentColumnOnly();
     }
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
     EXPECT_TRUE(dialogs.Messages.empty());
 }
 
@@ -309,7 +309,7 @@ TEST_P(LabelClicks, APressSelectsANeighbourAndPaintsNothing) {
         ExpectFrameOnCurrentColumnOnly();
     }
     EXPECT_EQ(std::vector<uint8_t>(f.State.FileBuffer.Data(), f.State.FileBuffer.Data() + 400), before);
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.State.LastCellX, -1);
 }
 
@@ -323,7 +323,7 @@ TEST_P(LabelClicks, ADoubleClickMovesTwoPlaces) {
     PressOnLabel(QEvent::MouseButtonDblClick, c.button, c.modifiers);
     PressOnLabel(QEvent::MouseButtonRelease, c.button, c.modifiers);
     EXPECT_EQ(f.State.CurrentColumn, 2 + 2 * c.step);
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
     ExpectFrameOnCurrentColumnOnly();
 }
 
@@ -526,7 +526,7 @@ TEST_F(Columns, MirrorTwiceGivesBackThePicture) {
     EXPECT_NE(f.Canvas().Image(), before);
     PressKey(Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(f.Canvas().Image(), before);
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
 }
 
 TEST_F(Columns, MirrorWithNoFileFlipsTheCheckAndTheCurrentColumn) {

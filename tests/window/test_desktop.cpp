@@ -58,22 +58,21 @@ TEST_F(Drop, NamesThatAreNoRegularFileChangeNothing) {
 TEST_F(Drop, AsksBeforeDiscardingChangesAndCancelKeepsEverything) {
     auto& f = StartWith({0, 0, 0}, "edited.bin");
     const auto other = dir.Write("other.bin", {0xFF});
-    f.State.FileBuffer[0] = 0x55;
-    f.State.Modified = true;
+    EditByte(f, 0, 0x55);
 
     dialogs.MessageAnswers = {TMsgResult::Cancel};
     DropFiles({other});
     ASSERT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_EQ(dialogs.Messages[0].Text, "Save Changes to " + f.DocumentFileName + " ?");
     EXPECT_EQ(f.Caption(), "Tessarin - edited.bin");
-    EXPECT_TRUE(f.State.Modified);
+    EXPECT_TRUE(f.Modified());
     EXPECT_EQ(f.State.FileBuffer[0], 0x55);
 
     dialogs.MessageAnswers = {TMsgResult::Yes};
     DropFiles({other});
     EXPECT_EQ(ReadBytes((dir.Path() / "edited.bin").string()), (std::vector<uint8_t>{0x55, 0, 0}));
     EXPECT_EQ(f.Caption(), "Tessarin - other.bin");
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
 }
 
 TEST_F(Drop, RefusesDragsWithoutLocalFiles) {

@@ -2,6 +2,7 @@
 // and above all that a click changes exactly the bit drawn under the pointer.
 #include <QApplication>
 #include <bit>
+#include <functional>
 
 #include "navigation/StrokeLine.h"
 #include "support/TestSupport.h"
@@ -98,7 +99,7 @@ TEST_P(Buttons, AClickEditsTheCellUnderThePointer) {
     EXPECT_EQ(Image(), expected);
     EXPECT_EQ(CellSet(k, 3), c.endsSet) << "the canvas shows the new bit at once";
     if (c.startsSet != c.endsSet) {
-        EXPECT_TRUE(f.State.Modified);
+        EXPECT_TRUE(f.Modified());
     }
     EXPECT_EQ(f.ScrollBar().Position(), 0);
     EXPECT_TRUE(dialogs.Messages.empty());
@@ -128,7 +129,7 @@ TEST_F(Editing, AStrokeSetsOrClearsEveryCellItCrosses) {
         SCOPED_TRACE(c.name);
         if (f.Bitmode->Checked() != c.toggleMode) PressKey(Qt::Key_B, Qt::ControlModifier);
         std::fill_n(f.State.FileBuffer.Data(), 64, uint8_t(0xA5));
-        f.State.Modified = false;
+        f.History.MarkClean();
         Press(c.button, Centre(c.firstCell, 2));
         // Across the row both ways, then down into the next row.
         for (int k = 0; k < 8; ++k) MoveTo(c.button, Centre(k, 2));
@@ -138,7 +139,7 @@ TEST_F(Editing, AStrokeSetsOrClearsEveryCellItCrosses) {
         expected[2] = c.result;
         expected[3] = c.result == 0xFF ? uint8_t(0xA5 | 0x01) : uint8_t(0xA5 & ~0x01);
         EXPECT_EQ(Image(), expected);
-        EXPECT_TRUE(f.State.Modified);
+        EXPECT_TRUE(f.Modified());
         for (int k = 0; k < 8; ++k) EXPECT_EQ(CellSet(k, 2), c.result == 0xFF) << "cell " << k;
     }
 }
@@ -170,7 +171,39 @@ TEST_F(Editing, DoubleClickInToggleModeTogglesTwice) {
         EXPECT_EQ(bool(f.State.FileBuffer[1] & mask), c.afterDoubleClick);
         EXPECT_EQ(CellSet(c.cell, 1), c.afterDoubleClick);
         EXPECT_EQ(f.State.FileBuffer[1] & ~mask, 0xA5 & ~mask) << "no other bit moves";
-        EXPECT_TRUE(f.State.Modified);
+        EXPECT_TRUE(f.Modified());
+    }
+}
+
+// A click that leaves its bit as it was changes no byte and is still an edit the user
+// made: the window reports it modified, with no step to undo, until a save; an undo of
+// an earlier step lands on a known image and settles it too.
+TEST_F(Editing, AClickThatChangesNoBitStillCountsAsAnEdit) {
+    auto& f = StartWith(std::vector<uint8_t>(64, 0xA5));  // cell 0 set, cell 1 clear
+    const struct {
+        const char* name;
+        std::function<void()> settle;
+    } cases[] = {
+        {"a save", [&] { Trigger(f.Save1); }},
+        {"an undo", [&] {
+             ClickCell(Qt::LeftButton, 1, 5);
+             ClickCell(Qt::LeftButton, 0, 5);
+             ASSERT_TRUE(f.Modified());
+             Trigger(f.Undo1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> before = Image();
+        ASSERT_FALSE(f.Modified());
+        ClickCell(Qt::LeftButton, 0, 3);
+        ClickCell(Qt::RightButton, 1, 3);
+        EXPECT_EQ(Image(), before);
+        EXPECT_TRUE(f.Modified());
+        EXPECT_FALSE(f.Undo1->Enabled());
+        c.settle();
+        EXPECT_EQ(Image(), before);
+        EXPECT_FALSE(f.Modified());
     }
 }
 
@@ -317,13 +350,13 @@ TEST_F(Editing, LessThanACellLeftOfTheGridStillPaintsTheFirstCell) {
         }
         // A press at the same place is a press on the labels: it selects a column.
         std::fill_n(f.State.FileBuffer.Data(), 100, uint8_t(0));
-        f.State.Modified = false;
+        f.History.MarkClean();
         Press(Qt::LeftButton, {ow - 3, Centre(0, 1).y()});
         MoveTo(Qt::LeftButton, Centre(5, 1));
         Release(Qt::LeftButton, Centre(5, 1));
         EXPECT_EQ(f.State.CurrentColumn, 1);
         EXPECT_EQ(Image(), std::vector<uint8_t>(100, 0x00));
-        EXPECT_FALSE(f.State.Modified);
+        EXPECT_FALSE(f.Modified());
     }
 }
 
@@ -381,7 +414,7 @@ TEST_P(ClickedBit, IsTheOneDrawnInTheCell) {
             const auto imageBefore = Image();
             const auto pictureBefore = Picture(kRows);
             const bool wasSet = CellSet(k, row);
-            f.State.Modified = false;
+            f.History.MarkClean();
 
             ClickCell(wasSet ? Qt::RightButton : Qt::LeftButton, k, row);
 
@@ -398,7 +431,7 @@ TEST_P(ClickedBit, IsTheOneDrawnInTheCell) {
             const int p = k / 8;
             const int column = g.mirror ? 3 - p : p;
             ASSERT_EQ(int32_t(address), AddressOf(f.State.ColumnOffsets[size_t(column)], row, kSize, !g.descend));
-            ASSERT_TRUE(f.State.Modified);
+            ASSERT_TRUE(f.Modified());
 
             auto pictureExpected = pictureBefore;
             const size_t index = size_t(row * cells + k);
@@ -521,12 +554,12 @@ TEST_F(Editing, ColumnsScrolledApartEachEditTheirOwnBytes) {
                 SCOPED_TRACE(testing::Message() << "row " << row << " position " << p);
                 const int column = mirror ? 2 - p : p;
                 std::fill_n(f.State.FileBuffer.Data(), 200, uint8_t(0));
-                f.State.Modified = false;
+                f.History.MarkClean();
                 ClickCell(Qt::LeftButton, 8 * p + 2, row);
                 auto expected = std::vector<uint8_t>(200, 0);
                 expected[size_t(f.State.ColumnOffsets[size_t(column)] + row)] = mirror ? 0x04 : 0x20;
                 EXPECT_EQ(Image(), expected);
-                EXPECT_TRUE(f.State.Modified);
+                EXPECT_TRUE(f.Modified());
             }
         }
     }

@@ -53,7 +53,7 @@ protected:
     void EditAndSave(FailingCalls& calls, int failAt) {
         Start({path}, calls);
         Click(Qt::LeftButton, form->State.OffsetWidth + 2, 2);  // sets bit 0x80 of byte 0
-        ASSERT_TRUE(form->State.Modified);
+        ASSERT_TRUE(form->Modified());
         calls.Calls = 0;
         calls.FailAt = failAt;
         Trigger(form->Save1);
@@ -87,7 +87,7 @@ TEST_F(SaveFaults, EachCallOfASaveFailingInTurnKeepsTheFileTheImageAndModified) 
             // in place); and after the rename, closing the new file and the old one and
             // the flush of the folder (the file is already in place).
             EXPECT_EQ(onDisk, edited);
-            EXPECT_FALSE(form->State.Modified);
+            EXPECT_FALSE(form->Modified());
             continue;
         }
         ++failures;
@@ -95,7 +95,7 @@ TEST_F(SaveFaults, EachCallOfASaveFailingInTurnKeepsTheFileTheImageAndModified) 
         EXPECT_EQ(dialogs.Messages[0].Caption, "Tessarin");
         EXPECT_EQ(dialogs.Messages[0].Text, "I/O error 5.");
         EXPECT_EQ(onDisk, original);
-        EXPECT_TRUE(form->State.Modified);
+        EXPECT_TRUE(form->Modified());
         EXPECT_EQ(form->State.FileBuffer[0], 0x80);
         EXPECT_EQ(form->Caption(), "Tessarin - doc.bin");
         for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
@@ -104,7 +104,7 @@ TEST_F(SaveFaults, EachCallOfASaveFailingInTurnKeepsTheFileTheImageAndModified) 
         calls_.FailAt = -1;
         Trigger(form->Save1);
         EXPECT_EQ(ReadBytes(path), edited);
-        EXPECT_FALSE(form->State.Modified);
+        EXPECT_FALSE(form->Modified());
         form->Events.OnClose = nullptr;
         form.reset();
     }

@@ -70,7 +70,7 @@ protected:
         const auto before = Image();
         Click(CellSet(k, row) ? Qt::RightButton : Qt::LeftButton, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
         EXPECT_NE(Image(), before);
-        EXPECT_TRUE(form->State.Modified);
+        EXPECT_TRUE(form->Modified());
         return Image();
     }
 
@@ -99,6 +99,7 @@ protected:
         EXPECT_EQ(box.Text, name + " has changed on disk since it was opened. Save anyway?");
         EXPECT_EQ(box.Caption, "Tessarin");
         EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+        EXPECT_EQ(box.DefaultButton, TMsgResult::No) << "Enter must not overwrite the other program's work";
         EXPECT_EQ(box.Icon, TMsgIcon::Warning);
     }
 
@@ -124,7 +125,7 @@ TEST_F(FileCommands, OpenAsksFirstAndNoThenCancelKeepsTheChanges) {
     EXPECT_EQ(f.DocumentFileName, name);
     EXPECT_EQ(f.Caption(), "Tessarin - doc.bin");
     EXPECT_EQ(Image(), edited);
-    EXPECT_TRUE(f.State.Modified);
+    EXPECT_TRUE(f.Modified());
     EXPECT_EQ(ReadBytes(name), onDisk) << "No saves nothing";
 
     // The changes are still unsaved: closing asks again.
@@ -156,7 +157,7 @@ TEST_F(FileCommands, OpenAnsweredYesSavesBeforeTheDialogRuns) {
         EXPECT_EQ(ReadBytes(name), edited);
         EXPECT_EQ(Image(), sameFile ? edited : Pattern(50, 43));
         EXPECT_EQ(f.DocumentFileName, sameFile ? name : other);
-        EXPECT_FALSE(f.State.Modified);
+        EXPECT_FALSE(f.Modified());
     }
 }
 
@@ -168,7 +169,7 @@ TEST_F(FileCommands, OpenAnsweredCancelShowsNoDialog) {
     EXPECT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_TRUE(dialogs.OpenRequests.empty());
     EXPECT_EQ(Image(), edited);
-    EXPECT_TRUE(f.State.Modified);
+    EXPECT_TRUE(f.Modified());
     EXPECT_EQ(ReadBytes(f.DocumentFileName), Pattern(100, 44));
 }
 
@@ -224,7 +225,7 @@ TEST_F(FileCommands, OpeningSomethingThatIsNoFileChangesNothing) {
             EXPECT_EQ(f.Caption(), "Tessarin - doc.bin");
             EXPECT_EQ(f.State.FileSize, 120);
             EXPECT_EQ(Image(), image);
-            EXPECT_EQ(f.State.Modified, modified);
+            EXPECT_EQ(f.Modified(), modified);
             EXPECT_EQ(dialogs.Messages.size(), modified ? 1u : 0u) << "no error box either";
             EXPECT_TRUE(f.Save1->Enabled());
         }
@@ -238,7 +239,7 @@ TEST_F(FileCommands, OpeningAnEmptyFileLeavesNoFileLoadedUnderItsName) {
     Open();
     EXPECT_EQ(f.DocumentFileName, empty);
     EXPECT_EQ(f.State.FileSize, 0);
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.Caption(), "Tessarin - No File Loaded");
     EXPECT_FALSE(f.Save1->Enabled());
     EXPECT_FALSE(f.Saveas1->Enabled());
@@ -269,7 +270,7 @@ TEST_F(FileCommands, SaveWritesTheImageByteForByte) {
         dialogs.Messages.clear();
         Save();
         EXPECT_EQ(ReadBytes(f.DocumentFileName), image);
-        EXPECT_FALSE(f.State.Modified);
+        EXPECT_FALSE(f.Modified());
         EXPECT_EQ(dialogs.Messages.size(), modified ? 0u : 1u);
         dialogs.Messages.clear();
         // Saved: closing asks nothing.
@@ -283,7 +284,7 @@ TEST_F(FileCommands, SaveFromTheMenuDoesTheSame) {
     const auto image = Edit();
     Trigger(f.Save1);
     EXPECT_EQ(ReadBytes(f.DocumentFileName), image);
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
 }
 
 TEST_F(FileCommands, SaveAsWritesTheNameChosenAndAdoptsIt) {
@@ -299,7 +300,7 @@ TEST_F(FileCommands, SaveAsWritesTheNameChosenAndAdoptsIt) {
     EXPECT_EQ(ReadBytes(copy), image);
     EXPECT_EQ(ReadBytes(original), Pattern(256, 51)) << "the old file is left alone";
     EXPECT_EQ(f.DocumentFileName, copy);
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.Caption(), "Tessarin - doc.bin") << "the title keeps naming the file loaded";
     EXPECT_TRUE(dialogs.Messages.empty());
 
@@ -333,7 +334,7 @@ TEST_F(FileCommands, CancelledSaveAsChangesNothing) {
     SaveAs();
     EXPECT_EQ(dialogs.SaveRequests.size(), 1u);
     EXPECT_EQ(f.DocumentFileName, name);
-    EXPECT_TRUE(f.State.Modified);
+    EXPECT_TRUE(f.Modified());
     EXPECT_EQ(Image(), image);
     EXPECT_EQ(ReadBytes(name), Pattern(256, 53));
     EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"doc.bin"});
@@ -364,7 +365,7 @@ TEST_F(FileCommands, AFileThatMayNotBeWrittenIsRefused) {
         Save();
         ASSERT_EQ(dialogs.Messages.size(), 1u);
         ExpectError(0, "File access denied.");
-        EXPECT_TRUE(f.State.Modified);
+        EXPECT_TRUE(f.Modified());
         EXPECT_EQ(Image(), image);
         EXPECT_EQ(ReadBytes(path), Pattern(300, 54));
         EXPECT_EQ(Names(dir.Path()), namesBefore) << "no temporary file left";
@@ -388,7 +389,7 @@ TEST_F(FileCommands, SaveAsIntoAMissingDirectoryIsAnInvalidName) {
     SaveAs();
     ASSERT_EQ(dialogs.Messages.size(), 1u);
     ExpectError(0, "Invalid filename.");
-    EXPECT_TRUE(f.State.Modified);
+    EXPECT_TRUE(f.Modified());
     EXPECT_EQ(f.DocumentFileName, target);
     EXPECT_EQ(Image(), image);
     EXPECT_FALSE(fs::exists(dir.Path() / "missing"));
@@ -414,7 +415,7 @@ TEST_F(FileCommands, AFullDiskKeepsTheOldFileAndTheChanges) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_ino, loaded.st_ino);
     EXPECT_EQ(Names(small), std::set<std::string>{"image.bin"}) << "no temporary file left";
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
 
     // An edit in a hole of a sparse file on a disk with no room left: nothing fits.
     form.reset();
@@ -441,7 +442,7 @@ TEST_F(FileCommands, AFullDiskKeepsTheOldFileAndTheChanges) {
     ExpectError(0, "Disk full.");
     EXPECT_EQ(ReadBytes(sparse), before);
     EXPECT_EQ(Names(small), (std::set<std::string>{"filler", "sparse.bin"})) << "no temporary file left";
-    EXPECT_TRUE(g.State.Modified);
+    EXPECT_TRUE(g.Modified());
     EXPECT_EQ(Image(), image);
 
     // Somewhere roomy it works.
@@ -450,7 +451,7 @@ TEST_F(FileCommands, AFullDiskKeepsTheOldFileAndTheChanges) {
     SaveAs();
     EXPECT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_EQ(ReadBytes(roomy), image);
-    EXPECT_FALSE(g.State.Modified);
+    EXPECT_FALSE(g.Modified());
     EXPECT_EQ(g.DocumentFileName, roomy);
 }
 
@@ -486,7 +487,7 @@ TEST_F(FileCommands, SavingThroughASymbolicLinkWritesItsTarget) {
         EXPECT_EQ(ReadBytes(real), image);
         EXPECT_FALSE(fs::is_symlink(real));
         EXPECT_EQ(f.DocumentFileName, c.link.string());
-        EXPECT_FALSE(f.State.Modified);
+        EXPECT_FALSE(f.Modified());
     }
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"real.bin", "rel.bin", "abs.bin", "chain.bin", "links"}));
     EXPECT_EQ(Names(dir.Path() / "links"), std::set<std::string>{"up.bin"});
@@ -515,7 +516,7 @@ TEST_F(FileCommands, SavingKeepsThePermissionBits) {
         EXPECT_EQ(st.st_uid, ::getuid());
         ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
         EXPECT_EQ(ReadBytes(path), image);
-        EXPECT_FALSE(f.State.Modified);
+        EXPECT_FALSE(f.Modified());
     }
     if (notRun) GTEST_SKIP() << "mode 0200 not run: loading a file its owner may not read needs root";
 }
@@ -541,7 +542,7 @@ TEST_F(FileCommands, AFileWithTwoNamesStaysOneFile) {
         EXPECT_EQ(a.st_ino, before.st_ino);
         EXPECT_EQ(b.st_ino, before.st_ino);
         EXPECT_EQ(a.st_nlink, 2u);
-        EXPECT_FALSE(f.State.Modified);
+        EXPECT_FALSE(f.Modified());
     }
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"first.bin", "second.bin"}));
 }
@@ -590,11 +591,11 @@ TEST_F(FileCommands, SavingOverAFileChangedOnDiskAsksFirst) {
                 if (exists) {
                     EXPECT_EQ(ReadBytes(path), theirs);
                 }
-                EXPECT_TRUE(f.State.Modified);
+                EXPECT_TRUE(f.Modified());
                 EXPECT_EQ(Image(), image);
             } else {
                 EXPECT_EQ(ReadBytes(path), image);
-                EXPECT_FALSE(f.State.Modified);
+                EXPECT_FALSE(f.Modified());
                 // A deleted file comes back as private as it was.
                 if (!exists) {
                     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -651,7 +652,7 @@ TEST_F(FileCommands, ANameThatBecameALinkIsNamedInTheQuestion) {
         const bool written = c.answer == TMsgResult::Yes && c.holder.rfind(other, 0) != 0;
         const std::vector<uint8_t> theirs{'t', 'h', 'e', 'i', 'r', 's'};
         EXPECT_EQ(ReadBytes(c.holder), written ? image : theirs);
-        EXPECT_EQ(f.State.Modified, !written);
+        EXPECT_EQ(f.Modified(), !written);
         EXPECT_TRUE(fs::is_symlink(path));
         fs::remove(path);
         fs::remove(c.holder);
@@ -690,11 +691,11 @@ TEST_F(FileCommands, SaveAsOverAnotherUsersFileInASharedFolderAsksFirst) {
             const mode_t mask = ::umask(0);
             ::umask(mask);
             EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << "the saver's default mode, not the planted file's";
-            EXPECT_FALSE(f.State.Modified);
+            EXPECT_FALSE(f.Modified());
         } else {
             EXPECT_EQ(ReadBytes(planted), (std::vector<uint8_t>{'p', 'l', 'a', 'n', 't', 'e', 'd'}));
             EXPECT_EQ(st.st_uid, 4242u);
-            EXPECT_TRUE(f.State.Modified);
+            EXPECT_TRUE(f.Modified());
         }
         fs::remove(planted);
         f.Events.OnClose = nullptr;
@@ -720,7 +721,7 @@ TEST_F(FileCommands, NotSavingOverAChangedFileStopsOpenAndClose) {
         ExpectChangedOnDisk(1, name);
         EXPECT_TRUE(dialogs.OpenRequests.empty());
         EXPECT_TRUE(f.isVisible());
-        EXPECT_TRUE(f.State.Modified);
+        EXPECT_TRUE(f.Modified());
         EXPECT_EQ(Image(), image);
         EXPECT_EQ(ReadBytes(name), Pattern(120, 64));
         f.Events.OnClose = nullptr;
@@ -748,7 +749,7 @@ TEST_F(FileCommands, AHeldSaveKeyDoesNotRepeatTheSave) {
     Settle();
     EXPECT_EQ(calls.Saves, 1);
     EXPECT_EQ(ReadBytes(path), image);
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
     // A fresh press saves again.
     Save();
     EXPECT_EQ(calls.Saves, 2);
@@ -811,7 +812,7 @@ TEST_P(Closing, AsksOnlyAboutUnsavedChanges) {
     if (c.answer) ExpectQuestion(0, name);
     EXPECT_EQ(ReadBytes(name), c.saves ? image : Pattern(210, 60));
     if (!c.closes) {
-        EXPECT_TRUE(f.State.Modified);
+        EXPECT_TRUE(f.Modified());
         EXPECT_EQ(Image(), image);
         EXPECT_EQ(f.Caption(), "Tessarin - doc.bin");
     }
@@ -863,7 +864,7 @@ TEST_F(FileCommands, AFailedSaveInTheQuestionStopsTheCommand) {
         ExpectError(1, "File access denied.");
         EXPECT_TRUE(dialogs.OpenRequests.empty()) << "the open dialog never comes";
         EXPECT_TRUE(f.isVisible());
-        EXPECT_TRUE(f.State.Modified);
+        EXPECT_TRUE(f.Modified());
         EXPECT_EQ(Image(), image);
         EXPECT_EQ(f.DocumentFileName, name);
         EXPECT_EQ(ReadBytes(name), Pattern(80, 61));

@@ -147,7 +147,7 @@ TEST_F(Goto, InvalidOffsetsAreRefusedAndChangeNothing) {
         EXPECT_EQ(f.State.ColumnOffsets, offsets);
         EXPECT_EQ(f.State.CurrentColumn, 2);
     }
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
 }
 
 TEST_F(Goto, UnderDescendTheTopRowShowsTheOffsetTyped) {

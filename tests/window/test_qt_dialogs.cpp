@@ -295,8 +295,7 @@ TEST_F(QtDialogs, SaveAsAcceptedAsItOpensWritesTheDocumentItself) {
     app.MainForm = &form;
     form.show();
     ASSERT_EQ(form.State.FileSize, 64);
-    form.State.FileBuffer[0] = uint8_t(~form.State.FileBuffer[0]);
-    form.State.Modified = true;
+    EditByte(form, 0, uint8_t(~form.State.FileBuffer[0]));
     WhenModalShows([](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
@@ -307,7 +306,7 @@ TEST_F(QtDialogs, SaveAsAcceptedAsItOpensWritesTheDocumentItself) {
     expected[0] = uint8_t(~expected[0]);
     EXPECT_EQ(ReadBytes(doc), expected);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "doc.bin"));
-    EXPECT_FALSE(form.State.Modified);
+    EXPECT_FALSE(form.Modified());
     EXPECT_TRUE(std::filesystem::equivalent(form.DocumentFileName, doc));
     app.MainForm = nullptr;
 }

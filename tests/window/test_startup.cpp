@@ -33,7 +33,7 @@ void ExpectEmptyState(TForm1& f) {
     EXPECT_FALSE(f.ScrollBar().Enabled());
     EXPECT_FALSE(f.ScrollBarWidget()->isEnabled());
     EXPECT_EQ(f.State.FileSize, 0);
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
     for (int c = 0; c < kMaxColumns; ++c) EXPECT_EQ(f.State.ColumnOffsets[size_t(c)], 0) << "column " << c;
 }
 
@@ -136,7 +136,7 @@ TEST_P(StartupLoaded, LaysOutForTheFileSize) {
     EXPECT_EQ(f.State.FileSize, param.size);
     ASSERT_TRUE(f.State.FileBuffer);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), f.State.FileBuffer.Data()));
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.State.OffsetWidth, param.offsetWidth);
     EXPECT_EQ(f.State.OffsetFormat, param.format);
     const int rows = f.ClientHeight() / 12;
@@ -261,7 +261,7 @@ TEST_P(StartupLoadFailure, ShowsOneErrorBoxAndLeavesTheEmptyState) {
 
     // From the open dialog, over a loaded and edited file whose changes are dropped.
     Click(Qt::LeftButton, f.State.OffsetWidth + 1 + 6, 6);
-    ASSERT_TRUE(f.State.Modified);
+    ASSERT_TRUE(f.Modified());
     dialogs.MessageAnswers.push_back(TMsgResult::No);
     Arm();
     dialogs.OpenAnswers.push_back(bad);
@@ -549,7 +549,7 @@ TEST_F(Startup, DisabledItemsIgnoreTriggerAndShortcut) {
          [&] {
              const auto& s = f.State;
              Click(Qt::LeftButton, s.OffsetWidth + 1 + 6, 6);  // sets or clears cell 0 of byte 0
-             ASSERT_TRUE(s.Modified);
+             ASSERT_TRUE(f.Modified());
          },
          [&] { return ReadBytes(path)[0] != bytes[0]; }},
         {"Save as", f.Saveas1, Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier,
@@ -664,7 +664,7 @@ TEST_F(Startup, FailingSaveShowsTheErrorAndTheWindowGoesOn) {
         auto& f = Start({path});
         window = &f;
         Click(Qt::LeftButton, f.State.OffsetWidth + 1 + 6, 6);
-        ASSERT_TRUE(f.State.Modified);
+        ASSERT_TRUE(f.Modified());
         edited = f.State.FileBuffer[0];
         ASSERT_NE(edited, bytes[0]);
         PressKey(Qt::Key_S, Qt::ControlModifier);
@@ -675,7 +675,7 @@ TEST_F(Startup, FailingSaveShowsTheErrorAndTheWindowGoesOn) {
         EXPECT_EQ(dialogs.Messages[0].Icon, TMsgIcon::Stop);
         EXPECT_EQ(dialogs.Messages[0].Buttons, TMsgButtons::Ok);
         EXPECT_EQ(ReadBytes(path), bytes);
-        EXPECT_TRUE(f.State.Modified);
+        EXPECT_TRUE(f.Modified());
 
         // Still responding: keys scroll, the shortcut hook selects, menus work.
         PressKey(Qt::Key_Down);
@@ -696,7 +696,7 @@ TEST_F(Startup, FailingSaveShowsTheErrorAndTheWindowGoesOn) {
     PressKey(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(dialogs.Messages.size(), 2u);
     EXPECT_EQ(dialogs.Messages[1].Text, path + " has changed on disk since it was opened. Save anyway?");
-    EXPECT_FALSE(window->State.Modified);
+    EXPECT_FALSE(window->Modified());
     EXPECT_EQ(ReadBytes(path)[0], edited);
 }
 
@@ -774,7 +774,7 @@ TEST_F(Startup, ErrorsEscapingAnyHandlerAreShownAndTheWindowGoesOn) {
         EXPECT_TRUE(CanvasShowsGrid(f, bytes));
         EXPECT_EQ(dialogs.Messages.size(), boxes + 1);
     }
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QStatusBar>
 #include <bit>
+#include <functional>
 
 #include "support/TestSupport.h"
 #include "view/StatusText.h"
@@ -23,7 +24,7 @@ protected:
         const auto& s = form->State;
         TStatusValues v;
         v.FileSize = s.FileSize;
-        v.Modified = s.Modified;
+        v.Modified = form->Modified();
         v.CurrentColumn = s.CurrentColumn;
         // Under Descend each column is shown by its top row's address, as its label reads.
         for (int c = 0; c < s.ByteWidth; ++c) {
@@ -129,6 +130,37 @@ TEST_F(StatusBar, TextForThePointerUnderTheOptions) {
         Hover({30 + 5, 5});
         QApplication::sendEvent(f.ClientWidget(), &leave);
         EXPECT_EQ(f.StatusBarText(), Expected(std::nullopt));
+        form.reset();
+    }
+}
+
+// No file, an empty one, and an empty one opened over a loaded one: no image is
+// shown, and the bar says so wherever the pointer is.
+TEST_F(StatusBar, SaysNoFileLoadedWhileNoImageIsShown) {
+    const std::string empty = dir.Write("empty.bin", std::vector<uint8_t>{});
+    const struct {
+        const char* name;
+        std::function<TForm1&()> start;
+    } cases[] = {
+        {"no file", [&]() -> TForm1& { return Start(); }},
+        {"an empty file", [&]() -> TForm1& { return Start({empty}); }},
+        {"an empty file opened over a loaded one",
+         [&]() -> TForm1& {
+             auto& f = StartWith(Pattern(100, 1));
+             dialogs.OpenAnswers.push_back(empty);
+             Trigger(f.Open2);
+             return f;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& f = c.start();
+        ASSERT_EQ(f.State.FileSize, 0);
+        Trigger(f.StatusBar1);
+        for (const QPoint at : {QPoint(5, 5), QPoint(f.State.OffsetWidth + 20, 20)}) {
+            Hover(at);
+            EXPECT_EQ(f.StatusBarText(), "No file loaded") << at.x();
+        }
         form.reset();
     }
 }

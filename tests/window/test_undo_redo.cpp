@@ -110,7 +110,7 @@ TEST_F(UndoRedo, SequencesOfStepsTableOfStates) {
         r.act();
         EXPECT_EQ(Image(), r.image);
         EXPECT_EQ(f.State.ColumnOffsets, r.offsets);
-        EXPECT_EQ(f.State.Modified, r.modified);
+        EXPECT_EQ(f.Modified(), r.modified);
         EXPECT_EQ(f.Undo1->Caption(), r.undo);
         EXPECT_EQ(f.Redo1->Caption(), r.redo);
         EXPECT_EQ(f.Undo1->Enabled(), std::string(r.undo) != "Undo");
@@ -184,7 +184,7 @@ TEST_F(UndoRedo, UndoAndRedoMarkTheBlocksTheNextSaveWrites) {
     Trigger(f.Undo1);
     EXPECT_TRUE(f.State.ChangedBlocks.Changed(2));
     EXPECT_FALSE(f.State.ChangedBlocks.Changed(0));
-    EXPECT_TRUE(f.State.Modified);
+    EXPECT_TRUE(f.Modified());
     Trigger(f.Save1);
     EXPECT_EQ(ReadBytes(dir.Path() / "file.bin"), std::vector<uint8_t>(3 * kBlock, 0x00)) << "the undo reached the file";
 
@@ -261,7 +261,7 @@ TEST_F(UndoRedo, StepsCostMemoryByTheBytesChangedNotByTheFileSize) {
     // Undo and redo move through the steps; they add nothing.
     for (size_t i = 0; i < steps; ++i) Trigger(f.Undo1);
     EXPECT_FALSE(f.Undo1->Enabled());
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
     for (const Edit& e : edits) EXPECT_EQ(f.State.FileBuffer[e.address], 0x00) << "address " << e.address;
     EXPECT_EQ(f.State.FileBuffer[first] | f.State.FileBuffer[second], 0x00);
     EXPECT_EQ(cost(), strokesCost);
