@@ -59,7 +59,7 @@ void TForm1::Records1Click(TMenuItem&) {
 
 void TForm1::Gotorecord1Click(TMenuItem& sender) {
     auto& s = State;
-    if (s.FileSize == 0) return;
+    if (!s.Loaded()) return;
     if (s.RecordSize <= 0) {
         Records1Click(sender);
         if (s.RecordSize <= 0) return;
@@ -75,7 +75,7 @@ void TForm1::Gotorecord1Click(TMenuItem& sender) {
         return;
     }
     // Through the scroll position, as Goto does.
-    ScrollBar().SetPosition(Ascend1->Checked() ? address : int64_t(s.FileSize) - 1 - address);
+    ScrollBar().SetPosition(Geometry().ScrollPositionOf(address));
 }
 
 void TForm1::MarkRecordStarts() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "storage/FileAttributes.h"
+#include "storage/Retry.h"
 #include "storage/SaveTarget.h"
 
 namespace tessarin {
@@ -110,8 +111,7 @@ void WriteAt(TSysCalls& sys, int fd, const uint8_t* data, size_t size, size_t of
              bool& wroteAny) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = sys.PWrite(fd, data + done, size - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnInterrupt([&] { return sys.PWrite(fd, data + done, size - done, off_t(offset + done)); });
         if (n < 0) FailWith(sys, errno, path);
         if (n == 0) throw EInOutError("Disk full");
         wroteAny = true;

@@ -99,7 +99,7 @@ TEST_F(Clipboard, LinedUpColumnsCopyTheirRowsLeftToRight) {
             }
         }
     }
-    EXPECT_FALSE(f.State.Modified);
+    EXPECT_FALSE(f.Modified());
 }
 
 TEST_F(Clipboard, CopyThenPasteElsewhereGivesTheSameBytesInEveryFormat) {
