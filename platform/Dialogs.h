@@ -24,7 +24,7 @@ struct TMessageBoxRequest {
     bool ApplicationModal = false;  // modal to every window, not only the owner
 };
 
-// A box modal to its owner, from the parts every box has; the default button is the
+// A box modal to its owner, from what every box has; the default button is the
 // one Enter presses.
 inline TMessageBoxRequest MessageBoxRequest(std::string text, std::string caption, TMsgButtons buttons, TMsgIcon icon,
                                             TMsgResult defaultButton = TMsgResult::Ok) {
