@@ -1,4 +1,5 @@
 #include "storage/ParallelRead.h"
+#include "storage/Retry.h"
 
 #include <sched.h>
 
@@ -36,8 +37,7 @@ void ReadPart(TSysCalls& sys, int fd, uint8_t* dst, Part& part) {
     size_t done = 0;
     while (done < part.size) {
         const size_t at = part.offset + done;
-        const ssize_t n = sys.PRead(fd, dst + at, part.size - done, off_t(at));
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryOnInterrupt([&] { return sys.PRead(fd, dst + at, part.size - done, off_t(at)); });
         if (n < 0) {
             part.err = errno;
             return;
