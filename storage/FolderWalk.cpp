@@ -34,8 +34,6 @@ bool TDescriptor::Close() {
     return fd < 0 || sys_->Close(fd) == 0;
 }
 
-bool TFilePlace::SharedFolder() const { return (FolderMode & S_ISVTX) && (FolderMode & S_IWOTH); }
-
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit
@@ -105,7 +103,8 @@ public:
             }
             if (last) return Place(part.Text);
             if (!S_ISDIR(st.st_mode)) FailWith(sys_, ENOTDIR, path_);
-            Enter(std::move(entry));
+            folderSt_ = st;
+            folder_ = std::move(entry);
         }
         FailWith(sys_, EISDIR, path_);
     }
@@ -125,8 +124,7 @@ private:
     // The kernel's rule for links in shared folders: in a sticky folder that everyone
     // may write, only links of this user or of the folder's owner.
     void CheckLinkMayBeFollowed(const struct stat& link) const {
-        const bool shared = (folderSt_.st_mode & S_ISVTX) && (folderSt_.st_mode & S_IWOTH);
-        if (shared && link.st_uid != ::geteuid() && link.st_uid != folderSt_.st_uid)
+        if (IsSharedFolder(folderSt_.st_mode) && link.st_uid != ::geteuid() && link.st_uid != folderSt_.st_uid)
             throw EInOutError("File access denied");
     }
 

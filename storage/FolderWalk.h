@@ -2,6 +2,7 @@
 // A path is walked once, part by part, and everything after that goes through the
 // folder it reached: a descriptor and a plain name. Swapping a folder on the way for
 // a link after the walk changes nothing, since no later step reads the path again.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -32,6 +33,9 @@ private:
     int fd_ = -1;
 };
 
+// A sticky folder that everyone may write, such as /tmp.
+inline bool IsSharedFolder(mode_t mode) { return (mode & S_ISVTX) && (mode & S_IWOTH); }
+
 // Where a name finally leads: an open folder (O_PATH) and a plain name in it that is
 // not a link (or does not exist yet).
 struct TFilePlace {
@@ -45,8 +49,7 @@ struct TFilePlace {
     bool ViaLink = false;
     std::string LinkText;
 
-    // A sticky folder that everyone may write, such as /tmp.
-    bool SharedFolder() const;
+    bool SharedFolder() const { return IsSharedFolder(FolderMode); }
 };
 
 // Walks path from "/" or the current folder one part at a time, without letting the

@@ -118,9 +118,9 @@ std::string TForm1::StatusBarText() const {
     // Under Descend an offset counts from the file's end: each column is shown by the
     // address of its top row instead, as its label and Goto read it.
     const bool descend = v.FileSize > 0 && !Ascend1->Checked();
-    const TGridGeometry shown = Geometry();
+    const TGridGeometry g = Geometry();
     for (int c = 0; c < s.ByteWidth; ++c)
-        v.ColumnOffsets.push_back(descend ? shown.Address(c, 0) : s.ColumnOffsets[size_t(c)]);
+        v.ColumnOffsets.push_back(descend ? g.Address(c, 0) : s.ColumnOffsets[size_t(c)]);
     v.RowStride = s.RowStride;
     v.ZoomPercent = 100 * kZoomRowPitches[size_t(s.ZoomLevel)] / kZoomRowPitches[kActualSize];
     if (const auto match = v.FileSize > 0 ? ShownMatch() : std::nullopt)
@@ -128,7 +128,6 @@ std::string TForm1::StatusBarText() const {
     // The labels select columns: they show no cell, even where the hit test's
     // rounding would give one.
     if (v.FileSize > 0 && pointerInside_ && pointerX_ >= s.OffsetWidth) {
-        const TGridGeometry g = Geometry();
         if (const auto hit = g.HitTest(pointerX_, pointerY_)) {
             const TCellBit bit = g.BitAt(hit->K, hit->Row);
             v.Pointer = TStatusCell{bit.Address, std::countr_zero(unsigned(bit.Mask)), s.FileBuffer[size_t(bit.Address)],

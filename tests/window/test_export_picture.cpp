@@ -131,6 +131,14 @@ TEST_F(ExportPicture, WritesOnlyAFileOrANewNameThatNoOtherUserCanRedirect) {
     };
     int n = 0;
     auto name = [&] { return shared + "/pic" + std::to_string(n++) + ".png"; };
+    // A file that another user put there for everyone to write.
+    auto plantOthersFile = [&] {
+        const auto p = name();
+        WriteBytes(p, Pattern(10, 2));
+        ::chmod(p.c_str(), 0666);
+        ::chown(p.c_str(), kOther, kOther);
+        return p;
+    };
     const Case cases[] = {
         {"a new name", [&] { return name(); }, {}, "written"},
         {"a file of the user's own", [&] { const auto p = name(); WriteBytes(p, Pattern(10, 1)); return p; }, {},
@@ -159,22 +167,10 @@ TEST_F(ExportPicture, WritesOnlyAFileOrANewNameThatNoOtherUserCanRedirect) {
          },
          {}, "refused: File access denied.", true},
         {"another user's file, not replaced",
-         [&] {
-             const auto p = name();
-             WriteBytes(p, Pattern(10, 2));
-             ::chmod(p.c_str(), 0666);
-             ::chown(p.c_str(), kOther, kOther);
-             return p;
-         },
+         plantOthersFile,
          {TMsgResult::No}, "asked, kept", true},
         {"another user's file, replaced",
-         [&] {
-             const auto p = name();
-             WriteBytes(p, Pattern(10, 2));
-             ::chmod(p.c_str(), 0666);
-             ::chown(p.c_str(), kOther, kOther);
-             return p;
-         },
+         plantOthersFile,
          {TMsgResult::Yes}, "written", true},
     };
     for (const Case& tc : cases) {
