@@ -5,23 +5,13 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
+#include "storage/FolderAlias.h"
 #include "storage/SaveTarget.h"
 #include "view/GridPicture.h"
 
 namespace tessarin {
 
 namespace {
-
-// Whether two names reach the same file, through links too; a file that does not
-// exist yet is nobody's document.
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec)) return true;
-    const auto canonA = std::filesystem::weakly_canonical(a, ec);
-    if (ec) return false;
-    const auto canonB = std::filesystem::weakly_canonical(b, ec);
-    return !ec && canonA == canonB;
-}
 
 // The document's name with .png in place of its extension.
 std::string PictureNameFor(const std::string& document) {
@@ -45,30 +35,25 @@ void TForm1::Exportpicture1Click(TMenuItem&) {
     if (!size) return;
     TFileDialogRequest request;
     request.Filters = {{"PNG pictures (*.png)", {"*.png"}}, {"Any file (*.*)", {"*"}}};
-    request.FileName = PictureNameFor(DocumentFileName);
-    const auto chosen = Application().Dialogs().SaveFile(this, request);
-    if (!chosen) return;
-    if (SameFile(*chosen, DocumentFileName)) {
-        ShowStop("The picture was not written: " + *chosen + " is the document itself.");
-        return;
-    }
-    const std::string failed = "The picture was not written to " + *chosen + ": ";
+    const TFolderAlias folder(sys_, DocumentFileName);
+    request.FileName = folder.StartName(ExtractFileName(PictureNameFor(DocumentFileName)));
+    const auto answer = Application().Dialogs().SaveFile(this, request);
+    if (!answer) return;
+    const std::string chosen = folder.Resolve(*answer);
+    const std::string failed = "The picture was not written to " + chosen + ": ";
     try {
         // The name is walked once and written as a save writes: a link planted in a
         // shared folder, or one swapped in on the way, leads nowhere else.
-        TSaveTarget target(sys_, *chosen, TFileStamp{});
+        TSaveTarget target(sys_, chosen, TFileStamp{});
         if (target.NotAFile()) {
             ShowStop(failed + "it is not a regular file.");
             return;
         }
-        if (target.Exists() && DocumentStamp.SameFile(target.Existing())) {
-            ShowStop("The picture was not written: " + *chosen + " is the document itself.");
+        if (target.IsFileOf(DocumentStamp)) {
+            ShowStop("The picture was not written: " + chosen + " is the document itself.");
             return;
         }
-        if (target.OthersFileInSharedFolder()) {
-            if (!AskBeforeSaving(*chosen + " belongs to another user. Replace it?")) return;
-            target.ReplaceOthersFile();
-        }
+        if (!ConfirmReplacing(target, chosen)) return;
 
         const bool invert = Invert1->Checked();
         const QRgb set = Canvas().Rgb(invert ? TColor::clWindow : TColor::clWindowText);

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "platform/BusyCursor.h"
 #include "storage/FileRoutines.h"
+#include "storage/FolderAlias.h"
 #include "storage/SaveTarget.h"
 #include "document/MessageText.h"
 
@@ -10,6 +11,29 @@ namespace tessarin {
 bool TForm1::AskBeforeSaving(const std::string& question) {
     const auto box = MessageBoxRequest(question, "Tessarin", TMsgButtons::YesNo, TMsgIcon::Warning, TMsgResult::No);
     return Application().Dialogs().MessageBox(this, box) == TMsgResult::Yes;
+}
+
+bool TForm1::ConfirmReplacing(TSaveTarget& target, const std::string& name) {
+    std::string question, refusal;
+    switch (target.ReplaceQuestion()) {
+        case TReplaceQuestion::None: return true;
+        case TReplaceQuestion::OthersFile:
+            question = name + " belongs to another user. Replace it?";
+            refusal = name + " belongs to another user, and this folder lets only that user replace it.";
+            break;
+        case TReplaceQuestion::OtherNames:
+            question = name + " is also reached by another name. Replace it?";
+            refusal = name + " is also reached by another name, and this folder does not let you replace it.";
+            break;
+    }
+    // A question whose Yes could not succeed is not asked: the reason is given instead.
+    if (!target.MayReplace()) {
+        ShowStop(refusal);
+        return false;
+    }
+    if (!AskBeforeSaving(question)) return false;
+    target.ReplaceWithNewFile();
+    return true;
 }
 
 bool TForm1::SaveFile() {
@@ -28,13 +52,20 @@ bool TForm1::SaveFile() {
                 return false;
             if (change == TDiskChange::Changed && !AskBeforeSaving(changedText)) return false;
         }
-        if (target.OthersFileInSharedFolder()) {
-            if (!AskBeforeSaving(DocumentFileName + " belongs to another user. Replace it?")) return false;
-            target.ReplaceOthersFile();
-        }
+        if (!ConfirmReplacing(target, DocumentFileName)) return false;
         try {
             const TBusyCursor busy{size_t(State.FileSize)};
             target.Write(State.FileBuffer.Data(), size_t(State.FileSize), DocumentStamp, &State.ChangedBlocks);
+            if (!target.KeptOtherVersion().empty()) {
+                // Saved, but another program wrote to the file at the last moment: its
+                // version was kept, and the user is told where.
+                Application().Dialogs().MessageBox(
+                    this, MessageBoxRequest(DocumentFileName +
+                                                " was changed on disk by another program while it was saved. "
+                                                "That version was kept as " +
+                                                target.KeptOtherVersionPath() + ".",
+                                            "Tessarin", TMsgButtons::Ok, TMsgIcon::Warning));
+            }
             break;
         } catch (const EChangedWhileSaving&) {
             // Written to by someone else during the save: nothing of it is lost yet.
@@ -87,15 +118,26 @@ void TForm1::Save1Click(TMenuItem&) {
     if (State.Loaded()) SaveFile();
 }
 
+bool TForm1::NamesDocument(const std::string& name) {
+    try {
+        return TSaveTarget(sys_, name, TFileStamp{}).IsFileOf(DocumentStamp);
+    } catch (const EInOutError&) {
+        return false;  // the save itself says why
+    }
+}
+
 void TForm1::Saveas1Click(TMenuItem&) {
     TFileDialogRequest request;
     request.Filters = OpenDialogFilters();
-    request.FileName = DocumentFileName;
+    const TFolderAlias folder(sys_, DocumentFileName);
+    request.FileName = folder.StartName(ExtractFileName(DocumentFileName));
     const auto chosen = Application().Dialogs().SaveFile(this, request);
     if (!chosen) return;
-    // Another name is another file: nothing is known about what it holds.
-    if (*chosen != DocumentFileName) DocumentStamp = {};
-    DocumentFileName = *chosen;
+    const std::string name = folder.Resolve(*chosen);
+    // Another file is another file: nothing is known about what it holds. Whether it
+    // is the document goes by the file the name leads to, never by the name's text.
+    if (!NamesDocument(name)) DocumentStamp = {};
+    DocumentFileName = name;
     SaveFile();
 }
 

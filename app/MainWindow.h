@@ -21,6 +21,8 @@ class QStatusBar;
 
 namespace tessarin {
 
+class TSaveTarget;
+
 class TForm1 : public TForm {
 public:
     // Creating the window empties the state and loads the file named by the
@@ -72,6 +74,11 @@ public:
     bool SaveFile();
     // A Yes/No question before a save, No the default; true for Yes.
     bool AskBeforeSaving(const std::string& question);
+    // Asks before a file that someone else may have put at the name is replaced, or
+    // says why it cannot be; false when nothing is to be written.
+    bool ConfirmReplacing(TSaveTarget& target, const std::string& name);
+    // Whether a name leads to the document's own file (or its place, when deleted).
+    bool NamesDocument(const std::string& name);
     bool QuerySaveChanges();
     void Open2Click(TMenuItem& sender);
     void Save1Click(TMenuItem& sender);

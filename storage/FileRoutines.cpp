@@ -23,22 +23,38 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string SiblingPath(const std::string& path, const std::string& name) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+}
+
 void FailWith(TSysCalls& sys, int err, const std::string& path) { throw EInOutError(IoErrorText(sys, err, path)); }
 
-TFileStamp TFileStamp::Of(const struct stat& st, bool viaLink) {
+TFileStamp TFileStamp::Of(const struct stat& st) {
     TFileStamp s;
-    s.Known = true;
-    s.ViaLink = viaLink;
-    s.Device = st.st_dev;
-    s.Inode = st.st_ino;
-    s.Size = int64_t(st.st_size);
-    s.ModifiedSec = int64_t(st.st_mtim.tv_sec);
-    s.ModifiedNsec = int64_t(st.st_mtim.tv_nsec);
-    s.ChangedSec = int64_t(st.st_ctim.tv_sec);
-    s.ChangedNsec = int64_t(st.st_ctim.tv_nsec);
-    s.Mode = st.st_mode;
-    s.Owner = st.st_uid;
+    s.TakeStateOf(st);
     return s;
+}
+
+void TFileStamp::TakeStateOf(const struct stat& st) {
+    Known = true;
+    Device = st.st_dev;
+    Inode = st.st_ino;
+    Size = int64_t(st.st_size);
+    ModifiedSec = int64_t(st.st_mtim.tv_sec);
+    ModifiedNsec = int64_t(st.st_mtim.tv_nsec);
+    ChangedSec = int64_t(st.st_ctim.tv_sec);
+    ChangedNsec = int64_t(st.st_ctim.tv_nsec);
+    Mode = st.st_mode;
+    Owner = st.st_uid;
+}
+
+void TFileStamp::TakePlace(const TFilePlace& place) {
+    Links = place.Links;
+    FolderKnown = true;
+    FolderDevice = place.FolderDevice;
+    FolderInode = place.FolderInode;
+    Name = place.Name;
 }
 
 bool TFileStamp::SameState(const struct stat& st) const {
@@ -48,7 +64,7 @@ bool TFileStamp::SameState(const struct stat& st) const {
 }
 
 bool SameFileState(const struct stat& a, const struct stat& b) {
-    return TFileStamp::Of(a, false).SameState(b);
+    return TFileStamp::Of(a).SameState(b);
 }
 
 std::string IoErrorText(TSysCalls& sys, int err, const std::string& path) {
@@ -78,17 +94,24 @@ std::string IoErrorText(TSysCalls& sys, int err, const std::string& path) {
 
 bool FileExists(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    if (std::filesystem::is_regular_file(path, error)) return true;
+    if (error != std::errc::filename_too_long) return false;
+    // A name longer than the system takes whole is walked a part at a time.
+    try {
+        TSysCalls& sys = DefaultSysCalls();
+        const TFilePlace place = WalkToFile(sys, path);
+        struct stat st;
+        return sys.FstatAt(place.Folder.Fd(), place.Name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    } catch (const EInOutError&) {
+        return false;
+    }
 }
 
 std::string ExtractFileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 TFileReader::TFileReader(TSysCalls& sys, const std::string& path) : sys_(sys), path_(path) {
     TFilePlace place = WalkToFile(sys_, path_);
-    viaLink_ = place.ViaLink;
-    linkText_ = place.LinkText;
-    folderDevice_ = place.FolderDevice;
-    folderInode_ = place.FolderInode;
+    place_.TakePlace(place);
     // Non-blocking, so a pipe put in a regular file's place cannot stall the open; a
     // link put in its place since the walk is not followed.
     fd_ = sys_.OpenAt(place.Folder.Fd(), place.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
@@ -133,11 +156,8 @@ void TFileReader::Close() {
 }
 
 TFileStamp TFileReader::Stamp() {
-    TFileStamp stamp = TFileStamp::Of(opened_, viaLink_);
-    stamp.LinkText = linkText_;
-    stamp.FolderKnown = true;
-    stamp.FolderDevice = folderDevice_;
-    stamp.FolderInode = folderInode_;
+    TFileStamp stamp = place_;
+    stamp.TakeStateOf(opened_);
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     stamp.LoadedSec = int64_t(now.tv_sec);

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "storage/SysCalls.h"
 
 namespace tessarin {
+
+struct TFilePlace;
 
 struct EInOutError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -28,14 +31,18 @@ std::string ExtractFileName(const std::string& path);
 // The part before it, byte for byte: "examples" for "examples/font.bin", "." for a
 // bare name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& path);
+// The name `name` in the folder that path's last part lies in: "a/b" and "x" give "a/x",
+// "b" gives "x".
+std::string SiblingPath(const std::string& path, const std::string& name);
 [[noreturn]] void FailWith(TSysCalls& sys, int err, const std::string& path);
 
 // What identifies a file's state on disk, taken when it is loaded or saved and
 // compared before it is saved over. Not Known: nothing is known about the file.
 struct TFileStamp {
     bool Known = false;
-    bool ViaLink = false;  // the document's name was a symbolic link
-    std::string LinkText;  // and what it said
+    // What each link from the document's name on to the file said: empty when the
+    // name is no link.
+    std::vector<std::string> Links;
     dev_t Device = 0;
     ino_t Inode = 0;
     int64_t Size = 0;
@@ -50,12 +57,18 @@ struct TFileStamp {
     bool FolderKnown = false;
     dev_t FolderDevice = 0;
     ino_t FolderInode = 0;
+    std::string Name;  // the file's own name in that folder, links followed
     // When the file was loaded, by the real-time clock: a hidden copy older than this
     // is left over from an earlier save that was killed.
     int64_t LoadedSec = 0;
     int64_t LoadedNsec = 0;
 
-    static TFileStamp Of(const struct stat& st, bool viaLink);
+    static TFileStamp Of(const struct stat& st);
+    // Takes the file's identity, size, times, mode and owner from st.
+    void TakeStateOf(const struct stat& st);
+    // Takes where a walk of the name led: its links, folder and plain name.
+    void TakePlace(const TFilePlace& place);
+    bool ViaLink() const { return !Links.empty(); }
     // The same file with the same size, modification and change times.
     bool SameState(const struct stat& st) const;
     bool SameFile(const struct stat& st) const { return Known && st.st_dev == Device && st.st_ino == Inode; }
@@ -87,10 +100,7 @@ private:
     std::string path_;
     int fd_ = -1;
     struct stat opened_{};
-    bool viaLink_ = false;
-    std::string linkText_;
-    dev_t folderDevice_ = 0;
-    ino_t folderInode_ = 0;
+    TFileStamp place_;  // where the name led
 };
 
 }  // namespace tessarin

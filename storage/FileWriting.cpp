@@ -2,6 +2,7 @@
 // can carry everything over, otherwise in place; every step relative to the folder
 // the name was walked to.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -119,10 +121,13 @@ void WriteAt(TSysCalls& sys, int fd, const uint8_t* data, size_t size, size_t of
     }
 }
 
-// The hidden name of a new file: named after the file, shortened so that a long name
-// still leaves room, and ending in six random letters or digits.
-constexpr size_t kRandomLetters = 6;
-std::string HiddenPrefix(const std::string& name) { return "." + name.substr(0, 200) + "."; }
+// The hidden name of a new file: named after the file (shortened so that a long name
+// still leaves room), then a word and twelve random letters or digits that no person
+// would choose, so that a copy left by a killed save is never mistaken for a file of
+// the user's own.
+constexpr size_t kRandomLetters = 12;
+constexpr const char* kCopyMark = ".tessarin-save-";
+std::string HiddenPrefix(const std::string& name) { return "." + name.substr(0, 200) + kCopyMark; }
 
 std::string RandomHiddenName(const std::string& name, int attempt) {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -138,6 +143,20 @@ bool IsHiddenCopyName(const std::string& entry, const std::string& name) {
     if (entry.size() != prefix.size() + kRandomLetters || entry.compare(0, prefix.size(), prefix) != 0) return false;
     return std::all_of(entry.begin() + std::ptrdiff_t(prefix.size()), entry.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A name of its own for another program's version of the file, next to it.
+std::string KeptVersionName(const std::string& name, int attempt) {
+    std::string kept = name.substr(0, 200) + ".changed-on-disk";
+    if (attempt > 0) kept += "-" + std::to_string(attempt + 1);
+    return kept;
+}
+
+// Written since `old` was taken: its size or modification time moved. The change time
+// cannot tell, since renaming the file moves it too.
+bool WrittenSince(const struct stat& old, const struct stat& now) {
+    return now.st_size != old.st_size || now.st_mtim.tv_sec != old.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != old.st_mtim.tv_nsec;
 }
 
 // The new file in the folder: unnamed (O_TMPFILE) until it is complete, or a hidden
@@ -184,20 +203,26 @@ public:
     }
     // Gives the file the target's name and takes its state there (not when that cannot
     // be read: the save is done all the same); the descriptor is closed after that, its
-    // bytes already on disk. A refusal of the rename (a sticky folder, a file mounted
-    // over another) is returned, any other failure thrown.
-    int TakePlace(std::optional<struct stat>& written) {
-        if (sys_.RenameAt(dir_, name_.c_str(), target_.c_str()) != 0) {
-            const int err = errno;
-            if (err == EPERM || err == EACCES || err == EBUSY) return err;
-            FailWith(sys_, err, path_);
+    // bytes already on disk. old, oldFd: the file at the name now, if any. Where the
+    // file system can, the two swap names in one step and the old file is examined once
+    // more before it goes: a write that slipped in after the last check is kept under a
+    // name of its own, returned in keptAs. A refusal of the rename (a sticky folder, a
+    // file mounted over another) is returned, any other failure thrown.
+    int TakePlace(std::optional<struct stat>& written, int oldFd, const struct stat* old, std::string& keptAs) {
+        bool exchanged = false;
+        if (old) {
+            exchanged = sys_.ExchangeAt(dir_, name_.c_str(), target_.c_str()) == 0;
+            if (!exchanged && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return Refused(errno);
         }
+        if (!exchanged && sys_.RenameAt(dir_, name_.c_str(), target_.c_str()) != 0) return Refused(errno);
+        const std::string oldName = exchanged ? name_ : std::string();
         name_.clear();
         // The rename moved the change time: the state is taken after it.
         struct stat st;
         if (sys_.Fstat(fd_, &st) == 0) written = st;
         sys_.Close(fd_);
         fd_ = -1;
+        if (old) keptAs = KeepWriteThatSlippedIn(oldFd, *old, oldName);
         return 0;
     }
     void Discard() {
@@ -208,6 +233,51 @@ public:
     }
 
 private:
+    int Refused(int err) {
+        if (err == EPERM || err == EACCES || err == EBUSY) return err;
+        FailWith(sys_, err, path_);
+    }
+
+    // The old file, swapped out under oldName (or, where names cannot be swapped, only
+    // still open): removed when nobody wrote to it since `old`, otherwise kept under a
+    // name of its own, which is returned.
+    std::string KeepWriteThatSlippedIn(int oldFd, const struct stat& old, const std::string& oldName) {
+        struct stat now;
+        if (sys_.Fstat(oldFd, &now) != 0 || !WrittenSince(old, now)) {
+            if (!oldName.empty()) sys_.UnlinkAt(dir_, oldName.c_str());
+            return {};
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string kept = KeptVersionName(target_, attempt);
+            const bool done = oldName.empty() ? CopyOut(oldFd, now, kept)
+                                              : sys_.RenameNewAt(dir_, oldName.c_str(), kept.c_str()) == 0;
+            if (done) return kept;
+            if (errno != EEXIST) break;
+        }
+        return oldName;  // still under its hidden name: that one is given instead
+    }
+
+    // Copies the bytes of an old file that has no name any more to a new file `name`.
+    bool CopyOut(int oldFd, const struct stat& old, const std::string& name) {
+        TDescriptor out(sys_, sys_.OpenAt(dir_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, 0600));
+        if (!out.Valid()) return false;
+        std::vector<uint8_t> buffer(1 << 16);
+        for (off_t at = 0; at < old.st_size;) {
+            const ssize_t n = RetryOnInterrupt([&] { return sys_.PRead(oldFd, buffer.data(), buffer.size(), at); });
+            if (n <= 0) break;
+            bool wrote = false;
+            try {
+                WriteAt(sys_, out.Fd(), buffer.data(), size_t(n), size_t(at), path_, wrote);
+            } catch (const EInOutError&) {
+                sys_.UnlinkAt(dir_, name.c_str());
+                errno = EIO;
+                return false;
+            }
+            at += n;
+        }
+        return sys_.Fsync(out.Fd()) == 0 && out.Close();
+    }
+
     TSysCalls& sys_;
     int dir_;
     std::string target_, path_;
@@ -225,9 +295,10 @@ void SyncFolder(TSysCalls& sys, int dir) {
     }
 }
 
-// Hidden copies that an earlier save of this document left when it was killed: this
-// user's, named as this program names them, and older than the document's load.
-void RemoveLeftoverCopies(TSysCalls& sys, const TFilePlace& place, const TFileStamp& stamp) {
+// Hidden copies that an earlier save of this document left when it was killed: named
+// as only this program names them, of the document's size, older than the document's
+// load, and made by this user (who may have given them the file's owner).
+void RemoveLeftoverCopies(TSysCalls& sys, const TFilePlace& place, const TFileStamp& stamp, size_t size) {
     std::vector<std::string> names;
     if (stamp.LoadedSec <= 0 || sys.ListFolder(place.Folder.Fd(), names) != 0) return;
     for (const auto& entry : names) {
@@ -236,9 +307,17 @@ void RemoveLeftoverCopies(TSysCalls& sys, const TFilePlace& place, const TFileSt
         if (sys.FstatAt(place.Folder.Fd(), entry.c_str(), &st) != 0) continue;
         const bool older = int64_t(st.st_mtim.tv_sec) < stamp.LoadedSec ||
                            (int64_t(st.st_mtim.tv_sec) == stamp.LoadedSec && int64_t(st.st_mtim.tv_nsec) < stamp.LoadedNsec);
-        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 && older)
+        const bool ours = st.st_uid == ::geteuid() || (stamp.Known && st.st_uid == stamp.Owner);
+        if (S_ISREG(st.st_mode) && ours && st.st_nlink == 1 && older && uint64_t(st.st_size) == uint64_t(size))
             sys.UnlinkAt(place.Folder.Fd(), entry.c_str());
     }
+}
+
+// Whether a user other than this one may make names in the folder, such as a second
+// name for a file that this user can write.
+bool OthersMayWrite(const TFilePlace& place) {
+    return (place.FolderMode & (S_IWGRP | S_IWOTH)) != 0 ||
+           (place.FolderOwner != ::geteuid() && (place.FolderMode & S_IWUSR) != 0);
 }
 
 }  // namespace
@@ -251,16 +330,54 @@ TSaveTarget::TSaveTarget(TSysCalls& sys, const std::string& path, const TFileSta
     else if (errno != ENOENT) FailWith(sys_, errno, path_);
 }
 
+size_t TSaveTarget::FirstNewLink() const {
+    size_t i = 0;
+    while (i < place_.Links.size() && i < loaded_.Links.size() && place_.Links[i] == loaded_.Links[i]) ++i;
+    return i;
+}
+
+const std::string& TSaveTarget::LinkText() const {
+    static const std::string none;
+    const size_t i = FirstNewLink();
+    return i < place_.Links.size() ? place_.Links[i] : none;
+}
+
 TDiskChange TSaveTarget::Change() const {
     if (!loaded_.Known) return TDiskChange::None;
-    if (place_.ViaLink && (!loaded_.ViaLink || place_.LinkText != loaded_.LinkText)) return TDiskChange::NowLink;
-    if (!exists_ || !loaded_.SameState(existing_) || place_.ViaLink != loaded_.ViaLink) return TDiskChange::Changed;
+    if (FirstNewLink() < place_.Links.size()) return TDiskChange::NowLink;
+    if (!exists_ || !loaded_.SameState(existing_) || place_.Links != loaded_.Links) return TDiskChange::Changed;
     return TDiskChange::None;
 }
 
-bool TSaveTarget::OthersFileInSharedFolder() const {
-    return exists_ && S_ISREG(existing_.st_mode) && place_.SharedFolder() && existing_.st_uid != ::geteuid() &&
-           !loaded_.SameFile(existing_);
+std::string TSaveTarget::KeptOtherVersionPath() const {
+    if (keptOther_.empty() || !place_.ViaLink()) return SiblingPath(path_, keptOther_);
+    // Through links the file lies in another folder: that folder's own path, if it has one.
+    const std::string self = "/proc/self/fd/" + std::to_string(place_.Folder.Fd());
+    std::vector<char> folder(PATH_MAX);
+    const ssize_t n = sys_.ReadlinkAt(AT_FDCWD, self.c_str(), folder.data(), folder.size());
+    if (n <= 0 || size_t(n) >= folder.size() || folder[0] != '/') return keptOther_;
+    return std::string(folder.data(), size_t(n)) + "/" + keptOther_;
+}
+
+bool TSaveTarget::IsFileOf(const TFileStamp& stamp) const {
+    if (exists_ && stamp.SameFile(existing_)) return true;
+    return stamp.FolderKnown && place_.FolderDevice == stamp.FolderDevice && place_.FolderInode == stamp.FolderInode &&
+           place_.Name == stamp.Name;
+}
+
+TReplaceQuestion TSaveTarget::ReplaceQuestion() const {
+    if (!exists_ || !S_ISREG(existing_.st_mode) || loaded_.SameFile(existing_)) return TReplaceQuestion::None;
+    if (place_.SharedFolder() && existing_.st_uid != ::geteuid()) return TReplaceQuestion::OthersFile;
+    if (existing_.st_nlink > 1 && OthersMayWrite(place_)) return TReplaceQuestion::OtherNames;
+    return TReplaceQuestion::None;
+}
+
+bool TSaveTarget::MayReplace() const {
+    const uid_t me = ::geteuid();
+    if (sys_.AccessAt(place_.Folder.Fd(), ".", W_OK | X_OK) != 0) return false;
+    // A sticky folder lets only the file's owner, the folder's owner and root replace it.
+    if (!(place_.FolderMode & S_ISVTX) || me == 0) return true;
+    return !exists_ || existing_.st_uid == me || place_.FolderOwner == me;
 }
 
 namespace {
@@ -270,6 +387,10 @@ class TSave {
 public:
     TSave(TSysCalls& sys, const std::string& path, const TFilePlace& place, const uint8_t* data, size_t size)
         : sys_(sys), path_(path), place_(place), dir_(place.Folder.Fd()), data_(data), size_(size) {}
+
+    // Another program's version of the file that a write during the save made, kept
+    // under this name in the folder; empty when there was none.
+    std::string KeptOtherVersion;
 
     // Through a new file. old: the file there now, whose owner, group, mode,
     // attributes and flags the new file must take (without it, mode gives the new
@@ -290,6 +411,11 @@ public:
             struct stat st;
             if (!oldFile.Valid() || sys_.Fstat(oldFile.Fd(), &st) != 0 || !SameFileState(*old, st))
                 throw ETryInPlace{};
+            // An append-only or immutable file takes no new contents either way: refused
+            // before a byte is copied.
+            int flags = 0;
+            if (sys_.GetFlags(oldFile.Fd(), &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0)
+                throw EInOutError("File access denied");
             // Everything but the bytes is carried over to the empty file first: what
             // cannot be is found before a byte is written.
             if (!CarryOver(sys_, oldFile.Fd(), *old, file.Fd())) throw ETryInPlace{};
@@ -298,10 +424,11 @@ public:
             FailWith(sys_, errno, path_);
         }
         try {
+            // Sized first: a copy that a killed save leaves has the document's size.
+            if (sys_.Ftruncate(file.Fd(), off_t(size_)) != 0) FailWith(sys_, errno, path_);
             bool wroteAny = false;
             for (const TRun& run : RunsToWrite(data_, size_, nullptr, holes))
                 WriteAt(sys_, file.Fd(), data_ + run.Offset, run.Length, run.Offset, path_, wroteAny);
-            if (sys_.Ftruncate(file.Fd(), off_t(size_)) != 0) FailWith(sys_, errno, path_);
             if (sys_.Fsync(file.Fd()) != 0) FailWith(sys_, errno, path_);
         } catch (const EInOutError& e) {
             // A full disk may still take the changed blocks in place.
@@ -314,7 +441,7 @@ public:
         if (old) ExpectUnchanged(*old);
         file.Name();
         std::optional<struct stat> written;
-        if (const int refused = file.TakePlace(written); refused != 0) {
+        if (const int refused = file.TakePlace(written, oldFile.Fd(), old, KeptOtherVersion); refused != 0) {
             if (mayGoInPlace) throw ETryInPlace{};
             FailWith(sys_, refused, path_);
         }
@@ -378,11 +505,8 @@ public:
 
     // The stamp of the file as it now is (or nothing known), keeping where it lives.
     TFileStamp Restamped(const TFileStamp& before, const struct stat* now) const {
-        TFileStamp stamp = now ? TFileStamp::Of(*now, place_.ViaLink) : TFileStamp{};
-        stamp.LinkText = place_.LinkText;
-        stamp.FolderKnown = true;
-        stamp.FolderDevice = place_.FolderDevice;
-        stamp.FolderInode = place_.FolderInode;
+        TFileStamp stamp = now ? TFileStamp::Of(*now) : TFileStamp{};
+        stamp.TakePlace(place_);
         stamp.LoadedSec = before.LoadedSec;
         stamp.LoadedNsec = before.LoadedNsec;
         return stamp;
@@ -424,9 +548,10 @@ void TSaveTarget::Write(const uint8_t* data, size_t size, TFileStamp& stamp, con
     if (!S_ISREG(old.st_mode)) throw EInOutError("File access denied");
     // No write permission bit means read-only for everyone, root included.
     if ((old.st_mode & 0222) == 0) throw EInOutError("File access denied");
-    if (OthersFileInSharedFolder()) {
-        if (!replaceOthers_) throw EInOutError("File access denied");
-        // Never written in place: its owner would read the bytes.
+    if (ReplaceQuestion() != TReplaceQuestion::None) {
+        if (!replaceWithNewFile_) throw EInOutError("File access denied");
+        // Never written in place: its owner, or whoever made its other names, would
+        // read the bytes.
         const auto written = save.ThroughNewFile(nullptr, std::nullopt, false);
         stamp = save.Restamped(TFileStamp{}, written ? &*written : nullptr);
         return;
@@ -442,14 +567,15 @@ void TSaveTarget::Write(const uint8_t* data, size_t size, TFileStamp& stamp, con
     if (old.st_nlink == 1 && !othersFile) {
         try {
             const auto written = save.ThroughNewFile(&old, std::nullopt, true);
+            keptOther_ = save.KeptOtherVersion;
             stamp = save.Restamped(stamp, written ? &*written : nullptr);
-            if (document) RemoveLeftoverCopies(sys_, place_, stamp);
+            if (document) RemoveLeftoverCopies(sys_, place_, stamp, size);
             return;
         } catch (const ETryInPlace&) {
         }
     }
     save.InPlace(old, only, stamp);
-    if (document) RemoveLeftoverCopies(sys_, place_, stamp);
+    if (document) RemoveLeftoverCopies(sys_, place_, stamp, size);
 }
 
 void WriteWholeFile(TSysCalls& sys, const std::string& path, const uint8_t* data, size_t size, TFileStamp* stamp,

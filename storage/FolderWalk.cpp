@@ -93,12 +93,10 @@ public:
                 CheckLinkMayBeFollowed(st);
                 const std::string target = ReadLink(entry);
                 if (target.empty()) FailWith(sys_, ENOENT, path_);
-                if (part.NameItself) {
-                    place_.ViaLink = true;
-                    place_.LinkText = target;
-                }
+                // The last part of what a link of the name itself says is the name again.
+                if (part.NameItself) place_.Links.push_back(target);
                 if (target[0] == '/') Enter(OpenFolder(AT_FDCWD, "/"));
-                PushFront(target, parts, false);
+                PushFront(target, parts, part.NameItself);
                 continue;
             }
             if (last) return Place(part.Text);

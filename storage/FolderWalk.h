@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "storage/SysCalls.h"
 
@@ -45,10 +46,11 @@ struct TFilePlace {
     mode_t FolderMode = 0;
     uid_t FolderOwner = 0;
     std::string Name;
-    // The path's last part was a link, and what it said.
-    bool ViaLink = false;
-    std::string LinkText;
+    // What each link from the path's last part on to the file said, in the order
+    // followed: empty when the name is no link.
+    std::vector<std::string> Links;
 
+    bool ViaLink() const { return !Links.empty(); }
     bool SharedFolder() const { return IsSharedFolder(FolderMode); }
 };
 

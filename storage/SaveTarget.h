@@ -23,7 +23,14 @@ struct EChangedWhileSaving : EInOutError {
 enum class TDiskChange {
     None,
     Changed,  // another file, size, modification or change time, or deleted
-    NowLink,  // the name is now a link, or one that leads elsewhere: see LinkText()
+    NowLink,  // the name, or a link it leads through, is now a link that leads elsewhere: see LinkText()
+};
+
+// Why a file at the name may not be the user's to replace without asking.
+enum class TReplaceQuestion {
+    None,
+    OthersFile,  // another user's file in a sticky folder that everyone may write
+    OtherNames,  // a file with other names, in a folder where another user can make names
 };
 
 class TSaveTarget {
@@ -35,20 +42,32 @@ public:
     TSaveTarget(TSysCalls& sys, const std::string& path, const TFileStamp& stamp);
 
     TDiskChange Change() const;
-    // What the name's link says now (the first link only), when it is one.
-    const std::string& LinkText() const { return place_.LinkText; }
+    // The first link on the way to the file that the stamp does not know, when there is one.
+    const std::string& LinkText() const;
     bool Exists() const { return exists_; }
     // A folder, device, FIFO or socket stands at the name.
     bool NotAFile() const { return exists_ && !S_ISREG(existing_.st_mode); }
     // The file at the name, when it exists.
     const struct stat& Existing() const { return existing_; }
-    // A file of another user in a sticky folder that everyone may write, and not the
-    // file the stamp describes: someone may have planted it there.
-    bool OthersFileInSharedFolder() const;
+    // Whether the name leads to the file that stamp describes, or to its place in its folder.
+    bool IsFileOf(const TFileStamp& stamp) const;
+    // A file at the name that is not the one the stamp describes, and that someone else
+    // may have put there: another user's file in a shared sticky folder, or a second
+    // name for a file (maybe one of this user's) made where another user can make names.
+    TReplaceQuestion ReplaceQuestion() const;
+    // Whether this user may put a new file in the name's place at all: the folder takes
+    // new names, and a sticky folder lets only the file's owner, its own owner and root.
+    bool MayReplace() const;
     // The user agreed to replace that file: the new file is then this user's own, with
     // this user's default mode, and never written in place. Without this, such a file
     // is refused with "File access denied".
-    void ReplaceOthersFile() { replaceOthers_ = true; }
+    void ReplaceWithNewFile() { replaceWithNewFile_ = true; }
+    // After Write: the name in the same folder under which another program's version of
+    // the file was kept, when it wrote to the file after the last check and before the
+    // new file took its place; empty when nobody did.
+    const std::string& KeptOtherVersion() const { return keptOther_; }
+    // The same as a path to show: beside the name given, or in the folder its links lead to.
+    std::string KeptOtherVersionPath() const;
 
     // Replaces the file's contents with data. The normal way never leaves the file
     // half-written: the bytes go to a new file in the same folder (unnamed until it is
@@ -60,9 +79,12 @@ public:
     // takes no new file, the file is written in place instead: only the blocks in
     // `changed` (all when the file on disk is not the one `stamp` describes, or without
     // `changed`), each reserved before a byte changes. Zero blocks where the file has a
-    // hole stay holes on both ways. A file with no write permission bit is refused for
-    // every user. When the file changes on disk during the save, it stops with
-    // EChangedWhileSaving before the rename or the first write in place.
+    // hole stay holes on both ways; a file that grows only ever holds the bytes written
+    // so far. A file with no write permission bit, or one that is append-only or
+    // immutable, is refused for every user before anything is written. When the file
+    // changes on disk during the save, it stops with EChangedWhileSaving before the
+    // rename or the first write in place; a write that slips in between the last check
+    // and the rename is kept (KeptOtherVersion).
     //
     // stamp: on entry as for the constructor; a file deleted since is created again
     // with its old permission bits. On return the state of the file as saved; after a
@@ -71,13 +93,17 @@ public:
     void Write(const uint8_t* data, size_t size, TFileStamp& stamp, const TChangedBlocks* changed = nullptr);
 
 private:
+    // The index in the name's links of the first one that the stamp does not know.
+    size_t FirstNewLink() const;
+
     TSysCalls& sys_;
     std::string path_;
     TFilePlace place_;
     TFileStamp loaded_;
     bool exists_ = false;
     struct stat existing_ {};
-    bool replaceOthers_ = false;
+    bool replaceWithNewFile_ = false;
+    std::string keptOther_;
 };
 
 // A save that asks nothing: the name walked, then written as TSaveTarget::Write does.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "storage/ByteBuffer.h"
@@ -35,6 +36,12 @@ off_t TSysCalls::Seek(int fd, off_t offset, int whence) { return ::lseek(fd, off
 int TSysCalls::Fsync(int fd) { return ::fsync(fd); }
 int TSysCalls::Close(int fd) { return ::close(fd); }
 int TSysCalls::RenameAt(int dir, const char* from, const char* to) { return ::renameat(dir, from, dir, to); }
+int TSysCalls::ExchangeAt(int dir, const char* a, const char* b) {
+    return ::renameat2(dir, a, dir, b, RENAME_EXCHANGE);
+}
+int TSysCalls::RenameNewAt(int dir, const char* from, const char* to) {
+    return ::renameat2(dir, from, dir, to, RENAME_NOREPLACE);
+}
 int TSysCalls::UnlinkAt(int dir, const char* name) { return ::unlinkat(dir, name, 0); }
 int TSysCalls::LinkUnnamed(int fd, int dir, const char* name) {
     // Linking by descriptor needs CAP_DAC_READ_SEARCH; through /proc any owner may.
@@ -46,7 +53,10 @@ int TSysCalls::LinkUnnamed(int fd, int dir, const char* name) {
 int TSysCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int TSysCalls::Fchown(int fd, uid_t uid, gid_t gid) { return ::fchown(fd, uid, gid); }
 int TSysCalls::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
-int TSysCalls::Fallocate(int fd, off_t offset, off_t length) { return ::posix_fallocate(fd, offset, length); }
+int TSysCalls::Fallocate(int fd, off_t offset, off_t length) {
+    // Keeping the size: a file that grows only ever holds the bytes written so far.
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length) == 0 ? 0 : errno;
+}
 ssize_t TSysCalls::FListXattr(int fd, char* list, size_t size) { return ::flistxattr(fd, list, size); }
 ssize_t TSysCalls::FGetXattr(int fd, const char* name, void* value, size_t size) {
     return ::fgetxattr(fd, name, value, size);

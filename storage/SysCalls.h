@@ -36,14 +36,18 @@ public:
     virtual int Fsync(int fd);
     virtual int Close(int fd);
     virtual int RenameAt(int dir, const char* from, const char* to);
+    // Swaps the files that two names in dir stand for, in one step (RENAME_EXCHANGE).
+    virtual int ExchangeAt(int dir, const char* a, const char* b);
+    // Renames only when nothing has the name `to` yet (RENAME_NOREPLACE).
+    virtual int RenameNewAt(int dir, const char* from, const char* to);
     virtual int UnlinkAt(int dir, const char* name);
     // Gives the unnamed file fd (opened with O_TMPFILE) the name `name` in dir.
     virtual int LinkUnnamed(int fd, int dir, const char* name);
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Fchown(int fd, uid_t uid, gid_t gid);
     virtual int Ftruncate(int fd, off_t length);
-    // Reserves [offset, offset + length) without changing the bytes there; returns an
-    // errno value, 0 on success.
+    // Reserves [offset, offset + length) without changing the bytes there or the file's
+    // size; returns an errno value, 0 on success.
     virtual int Fallocate(int fd, off_t offset, off_t length);
     // Extended attributes (POSIX ACLs among them) of an open file.
     virtual ssize_t FListXattr(int fd, char* list, size_t size);

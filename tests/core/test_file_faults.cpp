@@ -58,6 +58,7 @@ public:
     std::optional<Fault> Inject;
     int TempFailure = 0;  // when set, every new file in the directory fails with this error number
     bool NoUnnamedFiles = false;  // a file system without O_TMPFILE
+    bool NoExchange = false;      // a file system that cannot swap two names
     bool Fired = false;
 
     int OpenAt(int dir, const char* name, int flags, mode_t mode) override {
@@ -137,6 +138,17 @@ public:
     }
     int RenameAt(int dir, const char* from, const char* to) override {
         return Hit("RenameAt") ? Fail() : TSysCalls::RenameAt(dir, from, to);
+    }
+    int ExchangeAt(int dir, const char* a, const char* b) override {
+        if (Hit("ExchangeAt")) return Fail();
+        if (NoExchange) {
+            errno = EINVAL;
+            return -1;
+        }
+        return TSysCalls::ExchangeAt(dir, a, b);
+    }
+    int RenameNewAt(int dir, const char* from, const char* to) override {
+        return Hit("RenameNewAt") ? Fail() : TSysCalls::RenameNewAt(dir, from, to);
     }
     int UnlinkAt(int dir, const char* name) override {
         return Hit("UnlinkAt") ? Fail() : TSysCalls::UnlinkAt(dir, name);
@@ -403,6 +415,7 @@ struct SaveScenario {
     int tempFailure;  // the directory takes no temporary file: written in place
     bool attributes = false;  // the file has an ACL and an extended attribute
     bool noUnnamed = false;   // the file system makes no unnamed files: a named temporary file
+    bool noExchange = false;  // the file system cannot swap two names: a plain rename
 
     bool Exists() const { return oldSize > 0; }
     bool InPlace() const { return Exists() && (hardLinked || tempFailure != 0); }
@@ -420,6 +433,7 @@ const SaveScenario kSaveScenarios[] = {
     {"file with an ACL, an extended attribute and a flag", 4000, 6000, false, false, 0, true},
     {"new file without unnamed files", 0, 6000, false, false, 0, false, true},
     {"existing file without unnamed files", 4000, 6000, false, false, 0, true, true},
+    {"existing file where names cannot be swapped", 4000, 6000, false, false, 0, false, false, true},
 };
 
 class SaveFaults : public TempDirTest, public ::testing::WithParamInterface<SaveScenario> {
@@ -498,7 +512,10 @@ protected:
         if (newFile && Starts(call, "Fstat(")) return "OK";
         if ((Starts(call, "Ftruncate(") || Starts(call, "Fsync(")) && newFile && f.err == ENOSPC) return inPlaceOrError;
         // A rename refused: an existing file is written in place.
-        if (call == "RenameAt" && f.err == EACCES) return inPlaceOrError;
+        if ((call == "RenameAt" || call == "ExchangeAt") && f.err == EACCES) return inPlaceOrError;
+        // Removing the old file once it is swapped out: the save is done, the old
+        // file is left under its hidden name for the next save to remove.
+        if (call == "UnlinkAt") return "OK";
         // After the rename the new contents are in place and on disk: making the folder
         // entry itself durable is best effort.
         if (Starts(call, "OpenAt(SyncFolder)") || Starts(call, "Fsync(SyncFolder)") ||
@@ -534,11 +551,15 @@ TEST_P(SaveFaults, EveryFailingCallKeepsTheOldFile) {
     FaultySysCalls clean;
     clean.TempFailure = sc.tempFailure;
     clean.NoUnnamedFiles = sc.noUnnamed;
+    clean.NoExchange = sc.noExchange;
     ASSERT_EQ(Save(clean, cleanPath, bytes), "OK");
     ASSERT_EQ(ReadFileBytes(cleanDir + "/image.bin"), bytes);
-    // The scenario takes the path it is meant to.
-    const bool renamed = std::count(clean.Calls.begin(), clean.Calls.end(), "RenameAt") == 1;
-    ASSERT_EQ(renamed, !sc.InPlace());
+    // The scenario takes the path it is meant to: an existing file is swapped with the
+    // new one where the file system can, a new name is simply given.
+    const auto count = [&](const char* call) { return std::count(clean.Calls.begin(), clean.Calls.end(), call); };
+    const bool swapped = sc.Exists() && !sc.noExchange;
+    ASSERT_EQ(count("ExchangeAt") == 1, !sc.InPlace() && sc.Exists());
+    ASSERT_EQ(count("RenameAt") == 1, !sc.InPlace() && !swapped);
     if (sc.InPlace()) {
         ASSERT_EQ(StatOf(cleanDir + "/image.bin").st_ino, cleanInode);
         // Every block is written here, and all of them reserved in one run first, whether
@@ -573,14 +594,23 @@ TEST_P(SaveFaults, EveryFailingCallKeepsTheOldFile) {
             FaultySysCalls sys;
             sys.TempFailure = sc.tempFailure;
             sys.NoUnnamedFiles = sc.noUnnamed;
+            sys.NoExchange = sc.noExchange;
             sys.Inject = f;
             const int fdsBefore = CountOpenFds();
             EXPECT_EQ(Save(sys, path, bytes), expected);
             EXPECT_TRUE(sys.Fired);
             EXPECT_EQ(CountOpenFds(), fdsBefore) << "a descriptor leaked";
 
-            // Never a temporary file left behind, whatever happened.
-            EXPECT_EQ(ListDir(dir), expected != "OK" && !sc.Exists() ? std::vector<std::string>{} : names);
+            // Never a temporary file left behind, whatever happened, but the old file
+            // when removing it failed after the swap.
+            std::vector<std::string> left = ListDir(dir);
+            if (call == "UnlinkAt") {
+                ASSERT_EQ(left.size(), names.size() + 1);
+                EXPECT_EQ(left.front().rfind(".image.bin.tessarin-save-", 0), 0u) << left.front();
+                EXPECT_EQ(ReadFileBytes(dir + "/" + left.front()), Pattern(sc.oldSize, 1));
+                left.erase(left.begin());
+            }
+            EXPECT_EQ(left, expected != "OK" && !sc.Exists() ? std::vector<std::string>{} : names);
             if (sc.viaLink) {
                 EXPECT_TRUE(S_ISLNK(LstatOf(path).st_mode)) << "the link was replaced";
             }

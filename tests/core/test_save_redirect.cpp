@@ -245,8 +245,8 @@ TEST_F(SaveRedirect, AFilePlantedInASharedFolderIsNeverWrittenForItsOwnerToRead)
         auto save = [&] {
             TFileStamp stamp;  // Save as: nothing known about the file there
             TSaveTarget target(sys, planted, stamp);
-            EXPECT_TRUE(target.OthersFileInSharedFolder());
-            if (tc.replace) target.ReplaceOthersFile();
+            EXPECT_EQ(target.ReplaceQuestion(), TReplaceQuestion::OthersFile);
+            if (tc.replace) target.ReplaceWithNewFile();
             target.Write(bytes.data(), bytes.size(), stamp);
         };
         const mode_t mask = ::umask(022);
@@ -387,32 +387,59 @@ TEST_F(SaveRedirect, SparseFilesStaySparseBothWays) {
 // ---------------------------------------------------------------------------
 // Copies that a killed save left behind
 
-TEST_F(SaveRedirect, ASaveRemovesTheHiddenCopiesThatAKilledSaveOfTheDocumentLeft) {
+TEST_F(SaveRedirect, ASaveRemovesOnlyTheCopiesThatAKilledSaveOfTheDocumentLeft) {
     const std::string file = Path("doc.bin");
     WriteFileBytes(file, Pattern(1000, 1));
-    auto plant = [&](const std::string& name, bool old) {
-        WriteFileBytes(Path(name), Pattern(1000, 3));
-        if (old) {
-            const timeval times[2] = {{1000, 0}, {1000, 0}};
-            ASSERT_EQ(::utimes(Path(name).c_str(), times), 0);
-        }
+    const std::string copy = ".doc.bin.tessarin-save-a1B2c3d4E5f6";
+    auto plant = [&](const std::string& name, size_t size = 1000) {
+        WriteFileBytes(Path(name), Pattern(size, 3));
+        const timeval times[2] = {{1000, 0}, {1000, 0}};
+        ASSERT_EQ(::utimes(Path(name).c_str(), times), 0);
     };
-    plant(".doc.bin.a1B2c3", true);     // left by a save killed before this load: removed
-    plant(".doc.bin.Zz9Yy8", false);    // made after the load: not ours to judge
-    plant(".doc.bin.abc", true);        // not our pattern
-    plant(".other.bin.a1B2c3", true);   // another document's
-    plant("doc.bin.a1B2c3", true);      // not hidden
+    plant(copy);                                       // left by a save killed before this load: removed
+    plant(".doc.bin.tessarin-save-Zz9Yy8Xx7Ww6");      // made after the load (below): not ours to judge
+    plant(".doc.bin.tessarin-save-q1W2e3r4T5y6", 999);  // not of the document's size
+    plant(".doc.bin.tessarin-save-q1W2e3");            // not our pattern
+    // The user's own files, whatever they look like.
+    for (const char* name : {".doc.bin.backup", ".doc.bin.ORIG01", ".doc.bin.v2copy", "doc.bin.tessarin-save-a1B2c3d4E5f6",
+                             ".other.bin.tessarin-save-a1B2c3d4E5f6"})
+        plant(name);
     TFileStamp stamp = LoadedStamp(file);
-    // The copy made after the load carries a time after it.
     const timeval later[2] = {{stamp.LoadedSec + 100, 0}, {stamp.LoadedSec + 100, 0}};
-    ASSERT_EQ(::utimes(Path(".doc.bin.Zz9Yy8").c_str(), later), 0);
+    ASSERT_EQ(::utimes(Path(".doc.bin.tessarin-save-Zz9Yy8Xx7Ww6").c_str(), later), 0);
+    Names expected = ListDir(dir_);
+    expected.erase(std::find(expected.begin(), expected.end(), copy));
     WriteWholeFile(sys, file, Pattern(1000, 2).data(), 1000, &stamp);
-    EXPECT_EQ(ListDir(dir_),
-              (Names{".doc.bin.Zz9Yy8", ".doc.bin.abc", ".other.bin.a1B2c3", "doc.bin", "doc.bin.a1B2c3"}));
+    EXPECT_EQ(ListDir(dir_), expected);
     // Nothing is removed for a file that is not the document loaded.
-    plant(".doc.bin.q1W2e3", true);
+    plant(copy);
     WriteWholeFile(sys, file, Pattern(1000, 4).data(), 1000);
-    EXPECT_TRUE(Exists(Path(".doc.bin.q1W2e3")));
+    EXPECT_TRUE(Exists(Path(copy)));
+}
+
+TEST_F(SaveRedirect, CopiesOfAnotherUsersFileAreRemovedByTheNextSaveOfEither) {
+    REQUIRE_ROOT("another user's file");
+    // root's killed save gave its copy the file's owner.
+    const uid_t owner = NobodyUid();
+    for (const bool ownerSaves : {true, false}) {
+        SCOPED_TRACE(ownerSaves ? "the file's owner saves next" : "root saves next");
+        const std::string folder = Folder(ownerSaves ? "owner" : "root", 0755, owner);
+        const std::string file = folder + "/doc.bin";
+        const std::string copy = folder + "/.doc.bin.tessarin-save-a1B2c3d4E5f6";
+        for (const std::string& name : {file, copy}) {
+            WriteFileBytes(name, Pattern(1000, 1));
+            Own(name, owner);
+        }
+        const timeval times[2] = {{1000, 0}, {1000, 0}};
+        ASSERT_EQ(::utimes(copy.c_str(), times), 0);
+        auto save = [&] {
+            TFileStamp stamp = LoadedStamp(file);
+            WriteWholeFile(sys, file, Pattern(1000, 2).data(), 1000, &stamp);
+        };
+        EXPECT_EQ(ownerSaves ? RunInChild(BecomeNobody, save) : Outcome(save), "OK");
+        EXPECT_EQ(ListDir(folder), Names{"doc.bin"});
+        EXPECT_EQ(StatOf(file).st_uid, owner);
+    }
 }
 
 }  // namespace
