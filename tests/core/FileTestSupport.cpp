@@ -256,11 +256,35 @@ void TempDirTest::SetUp() {
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
 }
 
+namespace {
+
+// Removes a folder and everything in it by descriptors, however deep it goes.
+void RemoveTreeAt(int parent, const std::string& name) {
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(parent, name.c_str(), 0);
+        return;
+    }
+    if (DIR* folder = ::fdopendir(::dup(fd))) {
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(folder))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+        ::closedir(folder);
+        for (const auto& entry : names)
+            if (::unlinkat(fd, entry.c_str(), 0) != 0) RemoveTreeAt(fd, entry);
+    }
+    ::close(fd);
+    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+}  // namespace
+
 void TempDirTest::TearDown() {
     for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
     for (const auto& path : immutable_) SetImmutableFlag(path, false);
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    std::error_code failed;
+    if (!dir_.empty() && std::filesystem::remove_all(dir_, failed) == static_cast<std::uintmax_t>(-1))
+        RemoveTreeAt(AT_FDCWD, dir_);  // deeper than a path can name
 }
 
 std::string TempDirTest::NewDir(const std::string& name) {

@@ -213,7 +213,25 @@ TEST_F(FileRoutines, FileExistsOnlyForRegularFiles) {
         std::string path;
         bool exists;
     };
-    for (const auto& tc : {Case{Path("file.bin"), true}, Case{Path("link"), true}, Case{Path("dangling"), false},
+    // A name longer than the system takes whole, as a command line may give it: the
+    // folders are made one inside the other.
+    std::string deep = dir_;
+    int folder = ::open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < 24; ++i) {
+        const std::string name(200, 'd');
+        ASSERT_EQ(::mkdirat(folder, name.c_str(), 0755), 0);
+        const int next = ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+        deep += "/" + name;
+    }
+    const int file = ::openat(folder, "deep.bin", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_EQ(::write(file, "deep", 4), 4);
+    ::close(file);
+    ::close(folder);
+    ASSERT_GT(deep.size(), size_t(PATH_MAX));
+    for (const auto& tc : {Case{deep + "/deep.bin", true}, Case{deep + "/missing.bin", false},
+                           Case{Path("file.bin"), true}, Case{Path("link"), true}, Case{Path("dangling"), false},
                            Case{Path("missing"), false}, Case{dir_, false}, Case{Path("pipe"), false},
                            Case{"/dev/null", false}, Case{"", false},
                            Case{Path("n\xfe\xff.bin"), true}, Case{Path("n\xfe.bin"), false}})

@@ -2,6 +2,8 @@
 // part of the name, folders swapped at any step of a save, files planted under the
 // name, writes during the save, a full disk, sparse files and copies left behind.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -144,6 +146,8 @@ struct SwappingCalls : TSysCalls {
     int Fsync(int fd) override { return Step(), TSysCalls::Fsync(fd); }
     int Close(int fd) override { return Step(), TSysCalls::Close(fd); }
     int RenameAt(int d, const char* a, const char* b) override { return Step(), TSysCalls::RenameAt(d, a, b); }
+    int ExchangeAt(int d, const char* a, const char* b) override { return Step(), TSysCalls::ExchangeAt(d, a, b); }
+    int UnlinkAt(int d, const char* n) override { return Step(), TSysCalls::UnlinkAt(d, n); }
     int LinkUnnamed(int fd, int d, const char* n) override { return Step(), TSysCalls::LinkUnnamed(fd, d, n); }
     int Fchown(int fd, uid_t u, gid_t g) override { return Step(), TSysCalls::Fchown(fd, u, g); }
     int Fchmod(int fd, mode_t m) override { return Step(), TSysCalls::Fchmod(fd, m); }
@@ -268,6 +272,82 @@ TEST_F(SaveRedirect, AFilePlantedInASharedFolderIsNeverWrittenForItsOwnerToRead)
     }
 }
 
+// A second name for a file that the saver can write, made by another user in a shared
+// folder: Save as onto it asks first, and never writes through it.
+TEST_F(SaveRedirect, ASecondNamePlantedInASharedFolderIsNeverWrittenThrough) {
+    REQUIRE_ROOT("two users");
+    const uid_t saver = NobodyUid();
+    for (const bool agreed : {false, true}) {
+        SCOPED_TRACE(agreed ? "the user agreed to replace it" : "not asked");
+        const std::string home = Folder(agreed ? "home-yes" : "home-no", 0755, saver);
+        const std::string notes = home + "/notes.bin";
+        WriteFileBytes(notes, Pattern(900, 1), 0666);
+        Own(notes, saver);
+        const std::string shared = Folder(agreed ? "shared-yes" : "shared-no", 01777, 0);
+        const std::string out = shared + "/out.bin";
+        ASSERT_EQ(::link(notes.c_str(), out.c_str()), 0);  // the other user's doing
+        const Bytes bytes = Pattern(1200, 2);
+        const std::string outcome = RunInChild(BecomeNobody, [&] {
+            TFileStamp stamp;  // Save as: nothing known about the file there
+            TSaveTarget target(sys, out, stamp);
+            if (target.ReplaceQuestion() != TReplaceQuestion::OtherNames || !target.MayReplace())
+                throw EInOutError("not asked as expected");
+            if (agreed) target.ReplaceWithNewFile();
+            target.Write(bytes.data(), bytes.size(), stamp);
+        });
+        EXPECT_EQ(outcome, agreed ? "OK" : "File access denied");
+        EXPECT_EQ(ReadFileBytes(notes), Pattern(900, 1)) << "written through the planted name";
+        EXPECT_EQ(ReadFileBytes(out), agreed ? bytes : Pattern(900, 1));
+        EXPECT_EQ(StatOf(notes).st_nlink, agreed ? 1u : 2u);
+        EXPECT_EQ(StatOf(out).st_uid, saver);
+    }
+}
+
+// Whether to ask before replacing a file that someone else may have put at the name,
+// and whether the folder would let a Yes succeed at all.
+TEST_F(SaveRedirect, TheQuestionIsAskedOnlyWhereYesCanSucceed) {
+    REQUIRE_ROOT("files of other users");
+    const uid_t nobody = NobodyUid();
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner, fileOwner;
+        bool secondName;
+        bool asRoot;
+        TReplaceQuestion question;
+        bool mayReplace;
+    };
+    const Case cases[] = {
+        {"another user's file in a shared folder of root's", 01777, 0, kAttacker, false, false,
+         TReplaceQuestion::OthersFile, false},
+        {"the same, saved by root", 01777, 0, kAttacker, false, true, TReplaceQuestion::OthersFile, true},
+        {"another user's file in a shared folder of the saver's", 01777, nobody, kAttacker, false, false,
+         TReplaceQuestion::OthersFile, true},
+        {"the saver's own file with a second name, shared folder", 01777, 0, nobody, true, false,
+         TReplaceQuestion::OtherNames, true},
+        {"the saver's own file with a second name, the saver's private folder", 0755, nobody, nobody, true, false,
+         TReplaceQuestion::None, true},
+        {"the saver's own file, shared folder", 01777, 0, nobody, false, false, TReplaceQuestion::None, true},
+    };
+    int n = 0;
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const std::string folder = Folder("case-" + std::to_string(n++), tc.folderMode, tc.folderOwner);
+        const std::string file = folder + "/out.bin";
+        WriteFileBytes(file, Pattern(100, 1), 0666);
+        Own(file, tc.fileOwner);
+        if (tc.secondName) {
+            ASSERT_EQ(::link(file.c_str(), (dir_ + "/second-" + std::to_string(n)).c_str()), 0);
+        }
+        auto ask = [&] {
+            const TSaveTarget target(sys, file, TFileStamp{});
+            if (target.ReplaceQuestion() != tc.question) throw EInOutError("another question");
+            if (target.MayReplace() != tc.mayReplace) throw EInOutError("another answer to MayReplace");
+        };
+        EXPECT_EQ(tc.asRoot ? Outcome(ask) : RunInChild(BecomeNobody, ask), "OK");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Another program writing while the save runs
 
@@ -323,6 +403,168 @@ TEST_F(SaveRedirect, AWriteByAnotherProgramDuringTheSaveStopsItWithNothingLost) 
         EXPECT_NE(TSaveTarget(sys, file, stamp).Change(), TDiskChange::None);
         TSaveTarget(sys, file, stamp).Write(bytes.data(), bytes.size(), stamp);
         EXPECT_EQ(ReadFileBytes(file), bytes);
+    }
+}
+
+// The real calls; another program writes to the file just before the new file takes
+// its place, after the last check (where names cannot be swapped, the swap is refused).
+struct WritingBeforeTheRename : TSysCalls {
+    std::string File;
+    bool NoExchange = false;
+    bool Done = false;
+    void TheirWrite() {
+        if (Done) return;
+        Done = true;
+        const int theirs = ::open(File.c_str(), O_WRONLY | O_CLOEXEC);
+        const uint8_t byte = 0xA5;
+        if (::pwrite(theirs, &byte, 1, 10) != 1) Done = false;
+        ::close(theirs);
+    }
+    int ExchangeAt(int dir, const char* a, const char* b) override {
+        TheirWrite();
+        if (NoExchange) {
+            errno = EINVAL;
+            return -1;
+        }
+        return TSysCalls::ExchangeAt(dir, a, b);
+    }
+    int RenameAt(int dir, const char* a, const char* b) override {
+        TheirWrite();
+        return TSysCalls::RenameAt(dir, a, b);
+    }
+};
+
+TEST_F(SaveRedirect, AWriteBetweenTheLastCheckAndTheRenameIsKeptAndReported) {
+    for (const bool noExchange : {false, true}) {
+        SCOPED_TRACE(noExchange ? "names cannot be swapped: the old bytes are copied out" : "names swapped");
+        const std::string folder = NewDir(noExchange ? "copied" : "swapped");
+        const std::string file = folder + "/doc.bin";
+        WriteFileBytes(file, Pattern(2000, 1));
+        // A name the user already has is never taken.
+        WriteFileBytes(folder + "/doc.bin.changed-on-disk", Pattern(5, 9));
+        TFileStamp stamp = LoadedStamp(file);
+        WritingBeforeTheRename calls;
+        calls.File = file;
+        calls.NoExchange = noExchange;
+        const Bytes bytes = Pattern(2000, 2);
+        TSaveTarget target(calls, file, stamp);
+        target.Write(bytes.data(), bytes.size(), stamp);
+        ASSERT_TRUE(calls.Done);
+        EXPECT_EQ(ReadFileBytes(file), bytes);
+        EXPECT_EQ(target.KeptOtherVersion(), "doc.bin.changed-on-disk-2");
+        EXPECT_EQ(target.KeptOtherVersionPath(), folder + "/doc.bin.changed-on-disk-2");
+        Bytes theirs = Pattern(2000, 1);
+        theirs[10] = 0xA5;
+        EXPECT_EQ(ReadFileBytes(folder + "/doc.bin.changed-on-disk-2"), theirs) << "the other program's write was lost";
+        EXPECT_EQ(ReadFileBytes(folder + "/doc.bin.changed-on-disk"), Pattern(5, 9));
+        EXPECT_EQ(ListDir(folder), (Names{"doc.bin", "doc.bin.changed-on-disk", "doc.bin.changed-on-disk-2"}));
+        // Without a write meanwhile, nothing is kept.
+        TSaveTarget again(sys, file, stamp);
+        again.Write(theirs.data(), theirs.size(), stamp);
+        EXPECT_EQ(again.KeptOtherVersion(), "");
+        EXPECT_EQ(ListDir(folder).size(), 3u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Growing in place
+
+// The real calls; the save is killed halfway through its first write.
+struct KilledWhileWriting : TSysCalls {
+    ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset) override {
+        const ssize_t n = TSysCalls::PWrite(fd, buf, count / 2, offset);
+        if (n > 0) ::_exit(9);
+        return n;
+    }
+};
+
+TEST_F(SaveRedirect, AKillWhileAFileGrowsInPlaceLeavesOnlyBytesThatWereWritten) {
+    const std::string file = Path("doc.bin");
+    WriteFileBytes(file, Pattern(4096, 1));  // cut by another program since it was loaded
+    ASSERT_EQ(::link(file.c_str(), Path("other.bin").c_str()), 0);  // written in place
+    const Bytes image = Pattern(6 * 4096, 2);
+    KilledWhileWriting killed;
+    const std::string outcome = RunInChild([] {}, [&] { WriteWholeFile(killed, file, image.data(), image.size()); });
+    EXPECT_EQ(outcome, "child exited with status 9 after: ");
+    const Bytes now = ReadFileBytes(file);
+    // The new bytes as far as they reached, and nothing the save had not yet written.
+    ASSERT_GE(now.size(), 4096u);
+    ASSERT_LE(now.size(), image.size());
+    EXPECT_TRUE(std::equal(now.begin(), now.end(), image.begin())) << "bytes not written appear in the file";
+}
+
+// ---------------------------------------------------------------------------
+// Links, flags and names
+
+TEST_F(SaveRedirect, TheLinkThatIsNewIsTheOneTheQuestionNames) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> before, after;  // links: name -> what it says
+        TDiskChange change;
+        const char* linkText;
+    };
+    const Case cases[] = {
+        {"the name became a link", {}, {{"doc.bin", "c.bin"}}, TDiskChange::NowLink, "c.bin"},
+        {"a link later in the chain", {{"doc.bin", "a.bin"}}, {{"doc.bin", "a.bin"}, {"a.bin", "c.bin"}},
+         TDiskChange::NowLink, "c.bin"},
+        {"the link leads elsewhere", {{"doc.bin", "a.bin"}}, {{"doc.bin", "c.bin"}}, TDiskChange::NowLink, "c.bin"},
+        {"a link of the chain became a file", {{"doc.bin", "a.bin"}, {"a.bin", "c.bin"}}, {{"doc.bin", "a.bin"}},
+         TDiskChange::Changed, ""},
+        {"the same chain", {{"doc.bin", "a.bin"}, {"a.bin", "c.bin"}}, {{"doc.bin", "a.bin"}, {"a.bin", "c.bin"}},
+         TDiskChange::None, ""},
+    };
+    int n = 0;
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const std::string folder = NewDir("case-" + std::to_string(n++));
+        auto lay = [&](const std::vector<std::pair<std::string, std::string>>& links) {
+            for (const char* name : {"doc.bin", "a.bin", "c.bin"}) ::unlink((folder + "/" + name).c_str());
+            for (const char* name : {"doc.bin", "a.bin", "c.bin"}) WriteFileBytes(folder + "/" + name, Pattern(10, 1));
+            for (const auto& [name, target] : links) {
+                ::unlink((folder + "/" + name).c_str());
+                ASSERT_EQ(::symlink(target.c_str(), (folder + "/" + name).c_str()), 0);
+            }
+        };
+        lay(tc.before);
+        const TFileStamp stamp = LoadedStamp(folder + "/doc.bin");
+        if (tc.after != tc.before) lay(tc.after);
+        const TSaveTarget target(sys, folder + "/doc.bin", stamp);
+        EXPECT_EQ(target.Change(), tc.change);
+        EXPECT_EQ(target.LinkText(), tc.linkText);
+    }
+}
+
+TEST_F(SaveRedirect, AppendOnlyAndImmutableFilesAreRefusedBeforeAByteIsWritten) {
+    REQUIRE_ROOT("file flags");
+    struct CountingWrites : TSysCalls {
+        int Writes = 0;
+        ssize_t PWrite(int fd, const void* buf, size_t count, off_t offset) override {
+            ++Writes;
+            return TSysCalls::PWrite(fd, buf, count, offset);
+        }
+    };
+    for (const int flag : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
+        SCOPED_TRACE(flag == FS_APPEND_FL ? "append-only" : "immutable");
+        const std::string folder = NewDir(flag == FS_APPEND_FL ? "append" : "immutable");
+        const std::string file = folder + "/doc.bin";
+        WriteFileBytes(file, Pattern(3000, 1));
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= flag, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+            ::close(fd);
+            GTEST_SKIP() << "no file flags here";
+        }
+        TFileStamp stamp = LoadedStamp(file);
+        CountingWrites calls;
+        const Bytes bytes = Pattern(3000, 2);
+        EXPECT_EQ(Outcome([&] { WriteWholeFile(calls, file, bytes.data(), bytes.size(), &stamp); }),
+                  "File access denied");
+        EXPECT_EQ(calls.Writes, 0) << "a copy was written before the refusal";
+        flags &= ~flag;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
+        EXPECT_EQ(ReadFileBytes(file), Pattern(3000, 1));
+        EXPECT_EQ(ListDir(folder), Names{"doc.bin"});
     }
 }
 

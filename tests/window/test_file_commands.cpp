@@ -611,6 +611,33 @@ TEST_F(FileCommands, SavingOverAFileChangedOnDiskAsksFirst) {
     }
 }
 
+// Save as with the document's own file under another spelling of its name (the
+// dialog gives names back absolute): still the document, so a change another program
+// made since loading is asked about before it is overwritten.
+TEST_F(FileCommands, SaveAsOfTheDocumentUnderAnotherSpellingAsksAboutAnOutsideChange) {
+    const auto old = fs::current_path();
+    fs::current_path(dir.Path());
+    for (const std::string& spelling : {(dir.Path() / "doc.bin").string(), std::string("./doc.bin")}) {
+        SCOPED_TRACE(spelling);
+        form.reset();
+        dialogs.Messages.clear();
+        dir.Write("doc.bin", Pattern(300, 80));
+        auto& f = Start({"doc.bin"});
+        const auto image = Edit();
+        std::ofstream("doc.bin", std::ios::binary | std::ios::app) << "theirs";
+        const auto theirs = ReadBytes("doc.bin");
+        dialogs.SaveAnswers.push_back(spelling);
+        dialogs.MessageAnswers.push_back(TMsgResult::No);
+        SaveAs();
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        ExpectChangedOnDisk(0, spelling);
+        EXPECT_EQ(ReadBytes("doc.bin"), theirs) << "the other program's write was lost";
+        EXPECT_TRUE(f.Modified());
+        f.Events.OnClose = nullptr;
+    }
+    fs::current_path(old);
+}
+
 // The name replaced by a link since loading: the question says where it leads, and a
 // link into another folder is refused whatever the answer would be.
 TEST_F(FileCommands, ANameThatBecameALinkIsNamedInTheQuestion) {
@@ -728,12 +755,16 @@ TEST_F(FileCommands, NotSavingOverAChangedFileStopsOpenAndClose) {
     }
 }
 
-// The real calls, with the saves counted.
+// The real calls, with the saves counted: each ends in the new file taking the name.
 struct CountingSaves : TSysCalls {
     int Saves = 0;
     int RenameAt(int dir, const char* from, const char* to) override {
         ++Saves;
         return TSysCalls::RenameAt(dir, from, to);
+    }
+    int ExchangeAt(int dir, const char* a, const char* b) override {
+        ++Saves;
+        return TSysCalls::ExchangeAt(dir, a, b);
     }
 };
 

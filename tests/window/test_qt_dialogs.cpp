@@ -14,6 +14,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -309,6 +314,75 @@ TEST_F(QtDialogs, SaveAsAcceptedAsItOpensWritesTheDocumentItself) {
     EXPECT_FALSE(form.Modified());
     EXPECT_TRUE(std::filesystem::equivalent(form.DocumentFileName, doc));
     app.MainForm = nullptr;
+}
+
+// A chain of folders deeper than any path the system takes whole, made below base and
+// entered for as long as it lives; removed a level at a time afterwards.
+class DeepWorkingFolder {
+public:
+    static constexpr int kLevels = 24;  // 24 x 201 bytes: deeper than PATH_MAX
+    explicit DeepWorkingFolder(const std::filesystem::path& base)
+        : old_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), name_(200, 'd') {
+        EXPECT_EQ(::chdir(base.c_str()), 0);
+        for (int i = 0; i < kLevels; ++i) {
+            EXPECT_EQ(::mkdir(name_.c_str(), 0755), 0);
+            EXPECT_EQ(::chdir(name_.c_str()), 0);
+        }
+    }
+    ~DeepWorkingFolder() {
+        for (int i = 0; i < kLevels; ++i) {
+            for (const auto& entry : std::filesystem::directory_iterator("."))
+                std::filesystem::remove(entry.path().filename());
+            if (::chdir("..") != 0 || ::rmdir(name_.c_str()) != 0) break;
+        }
+        if (::fchdir(old_) != 0) ADD_FAILURE() << "the working folder could not be put back";
+        ::close(old_);
+    }
+    DeepWorkingFolder(const DeepWorkingFolder&) = delete;
+    DeepWorkingFolder& operator=(const DeepWorkingFolder&) = delete;
+
+private:
+    int old_;
+    std::string name_;
+};
+
+// A document opened by a relative name in a working folder too deep to name: Save as,
+// accepted as it opens, still writes the document beside itself, and the dialog
+// showed that folder.
+TEST_F(QtDialogs, SaveAsInAFolderTooDeepToNameWritesBesideTheDocument) {
+    TempDir dir;
+    const DeepWorkingFolder deep(dir.Path());
+    std::vector<char> cwd(4096);
+    ASSERT_EQ(::getcwd(cwd.data(), cwd.size()), nullptr) << "the folder is not deep enough to test this";
+    const auto bytes = Pattern(64, 5);
+    std::ofstream("doc.bin", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 64);
+    struct stat here {};
+    ASSERT_EQ(::stat(".", &here), 0);
+    TQtDialogs dialogs;
+    TApplication app(dialogs);
+    app.Title = "Tessarin";
+    {
+        TForm1 form(app, {"doc.bin"});
+        app.MainForm = &form;
+        form.show();
+        ASSERT_EQ(form.State.FileSize, 64);
+        EditByte(form, 0, uint8_t(~form.State.FileBuffer[0]));
+        struct stat shown {};
+        WhenModalShows([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(::stat(dialog->directory().absolutePath().toStdString().c_str(), &shown), 0);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        form.Saveas1->Action()->trigger();
+        EXPECT_EQ(shown.st_ino, here.st_ino) << "the dialog showed another folder";
+        auto expected = bytes;
+        expected[0] = uint8_t(~expected[0]);
+        EXPECT_EQ(ReadBytes("doc.bin"), expected);
+        EXPECT_FALSE(form.Modified());
+        EXPECT_EQ(form.DocumentFileName, "doc.bin");
+        app.MainForm = nullptr;
+    }
 }
 
 }  // namespace
