@@ -1,16 +1,19 @@
-// Saves killed at random moments: tessarin_save_kill DIR [KILLS] [MIB] [SEED].
+// Saves killed at random moments: tessarin_save_kill DIR [KILLS] [MIB] [SEED] [WAYS].
 // For each way a save can go (through an unnamed new file, through a hidden named
-// one, in place), a child saves a file of MIB MiB whose every block changes and is
+// one, in place, and in place over a file that another program cut to a quarter since
+// it was loaded), a child saves a file of MIB MiB whose every block changes and is
 // killed with SIGKILL at a random moment of the save. Then the file must hold the old
-// or the new bytes whole (in place: each 4 KiB block old or new), and the next save of
-// the document must leave no hidden copy behind. Prints the counts; exits 1 on any
-// torn file or copy left after that next save.
+// or the new bytes whole (in place: each 4 KiB block old or new; growing: besides,
+// nothing past the old length but new bytes), and the next save of the document must
+// leave no hidden copy behind. WAYS picks some of them, comma-separated. Prints the
+// counts; exits 1 on any torn file or copy left after that next save.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -63,7 +66,7 @@ void WriteAll(const std::string& path, const Bytes& bytes) {
 std::vector<std::string> HiddenCopies(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind(".doc.bin.", 0) == 0) names.push_back(e.path().filename());
+        if (e.path().filename().string().rfind(".doc.bin.tessarin-save-", 0) == 0) names.push_back(e.path().filename());
     return names;
 }
 
@@ -92,18 +95,24 @@ int main(int argc, char** argv) {
     const int kills = argc > 2 ? std::stoi(argv[2]) : 30;
     const size_t size = (argc > 3 ? std::stoul(argv[3]) : 256) << 20;
     const uint64_t seed = argc > 4 ? std::stoull(argv[4]) : std::random_device{}();
+    const std::string ways = argc > 5 ? "," + std::string(argv[5]) + "," : ",unnamed,named,in place,growing,";
     std::mt19937_64 random(seed);
     std::cout << "seed " << seed << ", " << kills << " kills a way, " << (size >> 20) << " MiB" << std::endl;
     const Bytes oldBytes = Filled(size, 1), newBytes = Filled(size, 2);
     bool failed = false;
-    for (const std::string way : {"unnamed", "named", "in place"}) {
+    for (const std::string way : {"unnamed", "named", "in place", "growing"}) {
+        if (ways.find("," + way + ",") == std::string::npos) continue;
+        const bool inPlace = way == "in place" || way == "growing";
+        // Growing: the file was cut to a quarter by another program since it was loaded.
+        const size_t oldSize = way == "growing" ? size / 4 : size;
+        const Bytes oldFile(oldBytes.begin(), oldBytes.begin() + std::ptrdiff_t(oldSize));
         const std::string dir = base + "/" + (way == "in place" ? "in-place" : way);
         fs::remove_all(dir);
         fs::create_directories(dir);
         const std::string doc = dir + "/doc.bin";
         // How long a whole save takes, to kill anywhere inside it.
-        WriteAll(doc, oldBytes);
-        if (way == "in place") fs::create_hard_link(doc, dir + "/other.bin");
+        WriteAll(doc, oldFile);
+        if (inPlace) fs::create_hard_link(doc, dir + "/other.bin");
         TFileStamp stamp = [&] { TFileReader r(DefaultSysCalls(), doc); return r.Stamp(); }();
         const auto start = std::chrono::steady_clock::now();
         Save(way, doc, newBytes, stamp);
@@ -112,6 +121,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < kills; ++k) {
             WriteAll(doc, oldBytes);
             TFileStamp loaded = [&] { TFileReader r(DefaultSysCalls(), doc); return r.Stamp(); }();
+            if (way == "growing") WriteAll(doc, oldFile);
             const auto wait = std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, whole.count())(random));
             std::cout.flush();
             const pid_t pid = ::fork();
@@ -127,16 +137,20 @@ int main(int argc, char** argv) {
             int status = 0;
             ::waitpid(pid, &status, 0);
             const Bytes now = ReadAll(doc);
-            if (now == oldBytes) {
+            if (now == oldFile) {
                 ++counts.Old;
             } else if (now == newBytes) {
                 ++counts.New;
             } else {
-                bool blocksWhole = now.size() == size;
-                for (size_t b = 0; blocksWhole && b < size; b += TChangedBlocks::kBlockSize)
-                    blocksWhole = std::memcmp(&now[b], &oldBytes[b], TChangedBlocks::kBlockSize) == 0 ||
-                                  std::memcmp(&now[b], &newBytes[b], TChangedBlocks::kBlockSize) == 0;
-                if (way == "in place" && blocksWhole) ++counts.Mixed;
+                // Each block old or new; past the old length only new bytes, the last
+                // block maybe cut short.
+                bool blocksWhole = now.size() >= oldSize && now.size() <= size;
+                for (size_t b = 0; blocksWhole && b < now.size(); b += TChangedBlocks::kBlockSize) {
+                    const size_t n = std::min(TChangedBlocks::kBlockSize, now.size() - b);
+                    blocksWhole = std::memcmp(&now[b], &newBytes[b], n) == 0 ||
+                                  (b + n <= oldSize && std::memcmp(&now[b], &oldBytes[b], n) == 0);
+                }
+                if (inPlace && blocksWhole) ++counts.Mixed;
                 else ++counts.Torn;
             }
             if (!HiddenCopies(dir).empty()) ++counts.CopiesAfterKill;
