@@ -212,7 +212,10 @@ public:
         bool exchanged = false;
         if (old) {
             exchanged = sys_.ExchangeAt(dir_, name_.c_str(), target_.c_str()) == 0;
-            if (!exchanged && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return Refused(errno);
+            // A file system that cannot swap names, or an old file deleted a moment ago:
+            // the new file is simply renamed.
+            if (!exchanged && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT)
+                return Refused(errno);
         }
         if (!exchanged && sys_.RenameAt(dir_, name_.c_str(), target_.c_str()) != 0) return Refused(errno);
         const std::string oldName = exchanged ? name_ : std::string();
