@@ -114,8 +114,15 @@ int main(int argc, char** argv) {
         WriteAll(doc, oldFile);
         if (inPlace) fs::create_hard_link(doc, dir + "/other.bin");
         TFileStamp stamp = [&] { TFileReader r(DefaultSysCalls(), doc); return r.Stamp(); }();
+        // Timed as the killed saves run: in a child, from the fork to its end.
         const auto start = std::chrono::steady_clock::now();
-        Save(way, doc, newBytes, stamp);
+        if (const pid_t timed = ::fork(); timed == 0) {
+            Save(way, doc, newBytes, stamp);
+            ::_exit(0);
+        } else {
+            int status = 0;
+            ::waitpid(timed, &status, 0);
+        }
         const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         Counts counts;
         for (int k = 0; k < kills; ++k) {
