@@ -226,8 +226,10 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton b
 
 
 GridOracle OracleOf(TForm1& form) {
-    return GridOracle(form.State, form.Ascend1->Checked(), form.Mirror1->Checked(), form.Playfield1->Checked(),
-                      form.ClientHeight());
+    GridOracle o(form.State, form.Ascend1->Checked(), form.Mirror1->Checked(), form.Playfield1->Checked(),
+                 form.ClientHeight());
+    o.lowBitFirst = form.LowBitFirst1->Checked();
+    return o;
 }
 
 namespace {
