@@ -40,7 +40,7 @@ def test(session):
     session.quit(fresh, reference_window)
 
     scrolled = session.start("--records", "4,16", path)
-    window = session.find_window(r"Tessarin - font\.psf", exclude=(reference_window,))
+    window = session.find_window(r"Tessarin - font\.psf")
     session.wait_grid(window)
     session.focus(window)
     for _ in range(16):
