@@ -168,15 +168,15 @@ void TForm1::Copyrange1Click(TMenuItem&) {
     const uint8_t* first = State.FileBuffer.Data() + start;
     const std::vector<uint8_t> bytes(first, first + length);
     const size_t rowLength = copy.Masks.size();
-    // The picture shows each row's bytes at their screen places.
-    std::vector<uint8_t> shown(bytes.size());
+    // The picture shows each row's bytes at their screen places; a last row left short
+    // is clear where it has no bytes.
+    std::vector<uint8_t> shown((bytes.size() + rowLength - 1) / rowLength * rowLength, 0);
     const TGridGeometry g = Geometry();
     for (size_t a = 0; a < bytes.size(); ++a) {
         const size_t row = a / rowLength, j = a % rowLength;
         const size_t p = rowLength > 1 ? size_t(g.PositionOf(int(j))) : 0;
         shown[row * rowLength + p] = bytes[a];
     }
-    shown.resize((bytes.size() + rowLength - 1) / rowLength * rowLength, 0);
     CopyBytes(bytes, int32_t(start), BytesPicture(shown, copy.Masks, kBlack, kWhite), rowLength);
 }
 

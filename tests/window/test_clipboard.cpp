@@ -106,8 +106,11 @@ TEST_F(Clipboard, RecordsCopyTheRecordThatHoldsTheTopRow) {
     const struct {
         const char* name;
         int columns;
-        bool descend;
-    } cases[] = {{"one column", 1, false}, {"side by side", 2, false}, {"side by side, descend", 2, true}};
+        bool descend, mirror;
+    } cases[] = {{"one column", 1, false, false},
+                 {"side by side", 2, false, false},
+                 {"side by side, descend", 2, true, false},
+                 {"side by side, mirror", 2, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         form.reset();
@@ -121,6 +124,7 @@ TEST_F(Clipboard, RecordsCopyTheRecordThatHoldsTheTopRow) {
         dialogs.FieldsAnswers.push_back(std::vector<std::string>{"32", "0x20"});
         Trigger(f.Records1);
         if (c.descend) PressKey(Qt::Key_D, Qt::ControlModifier);
+        if (c.mirror) PressKey(Qt::Key_M, Qt::ControlModifier);
         GotoAddress("8A");  // row 5 of glyph 3, which starts at 0x80
         if (c.columns == 2) PressKey(Qt::Key_L, Qt::ControlModifier);
         PressKey(Qt::Key_C, Qt::ControlModifier);
@@ -128,15 +132,23 @@ TEST_F(Clipboard, RecordsCopyTheRecordThatHoldsTheTopRow) {
         const size_t width = size_t(c.columns);
         const auto glyph = Slice(bytes, 0x80, 32);
         EXPECT_EQ(*clip.Content, FormatHex(glyph, width));
-        // The picture as shown: each row's bytes left to right, upside down under Descend.
-        const int rows = int(32 / width);
-        ASSERT_EQ(clip.Picture.size(), QSize(8 * c.columns, rows));
-        for (int r = 0; r < rows; ++r)
-            for (int x = 0; x < 8 * c.columns; ++x) {
-                const int row = c.descend ? rows - 1 - r : r;
-                const bool set = glyph[size_t(row) * width + size_t(x / 8)] & (0x80 >> (x % 8));
-                EXPECT_EQ(clip.Picture.pixel(x, r) == qRgb(0, 0, 0), set) << x << "," << r;
-            }
+        // The picture as shown: each row's bytes left to right, upside down under
+        // Descend, mirrored as a whole under Mirror.
+        auto pictureShows = [&](const std::vector<uint8_t>& rowsOf, int rows) {
+            if (clip.Picture.size() != QSize(8 * c.columns, rows))
+                return ::testing::AssertionFailure() << "size " << clip.Picture.width() << "x" << clip.Picture.height();
+            for (int r = 0; r < rows; ++r)
+                for (int x = 0; x < 8 * c.columns; ++x) {
+                    const size_t row = size_t(c.descend ? rows - 1 - r : r);
+                    const size_t at = row * width + size_t(c.mirror ? c.columns - 1 - x / 8 : x / 8);
+                    const uint8_t mask = c.mirror ? uint8_t(1 << (x % 8)) : uint8_t(0x80 >> (x % 8));
+                    const bool set = at < rowsOf.size() && (rowsOf[at] & mask);
+                    if ((clip.Picture.pixel(x, r) == qRgb(0, 0, 0)) != set)
+                        return ::testing::AssertionFailure() << "pixel " << x << "," << r;
+                }
+            return ::testing::AssertionSuccess();
+        };
+        EXPECT_TRUE(pictureShows(glyph, int(32 / width)));
         // Copy range offers the glyph and copies it in the same shape.
         dialogs.FieldsAnswers.push_back(std::vector<std::string>{"80", "20"});
         clip.Content.reset();
@@ -144,6 +156,13 @@ TEST_F(Clipboard, RecordsCopyTheRecordThatHoldsTheTopRow) {
         EXPECT_EQ(dialogs.FieldsAsked.back().Defaults, (std::vector<std::string>{"0080", "20"}));
         ASSERT_TRUE(clip.Content);
         EXPECT_EQ(*clip.Content, FormatHex(glyph, width));
+        // A length that leaves the last row short.
+        dialogs.FieldsAnswers.push_back(std::vector<std::string>{"80", "1F"});
+        Trigger(f.Copyrange1);
+        EXPECT_EQ(*clip.Content, FormatHex(Slice(glyph, 0, 31), width));
+        if (!c.descend) {
+            EXPECT_TRUE(pictureShows(Slice(glyph, 0, 31), int((31 + width - 1) / width)));
+        }
     }
 }
 
