@@ -82,13 +82,15 @@ TForm1::TCopyRows TForm1::CopiedRows() const {
     const uint8_t* image = s.FileBuffer.Data();
     const bool sideBySide = LinedUpSideBySide(g);
     const int width = sideBySide ? g.ByteWidth() : 1;
-    // The columns whose bytes make a row, in file order, and their screen places.
+    // The column of a row's j-th byte in file order.
     auto columnOf = [&](int j) { return sideBySide ? j : s.CurrentColumn; };
     TCopyRows copy;
     copy.RowLength = sideBySide ? size_t(width) : 0;
     copy.Masks.resize(size_t(width));
-    for (int p = 0; p < width; ++p)
-        for (int i = 0; i < 8; ++i) copy.Masks[size_t(p)][size_t(i)] = g.Mask(sideBySide ? g.ColumnAt(p) : s.CurrentColumn, i);
+    for (int p = 0; p < width; ++p) {
+        const int c = sideBySide ? g.ColumnAt(p) : s.CurrentColumn;
+        for (int i = 0; i < 8; ++i) copy.Masks[size_t(p)][size_t(i)] = g.Mask(c, i);
+    }
 
     const int64_t top = g.Address(s.CurrentColumn, 0);
     if (s.RecordSize > 0 && top >= s.RecordHeader) {

@@ -32,8 +32,9 @@ void TForm1::CreateRecordCommands(QMenu* view) {
 void TForm1::Records1Click(TMenuItem&) {
     auto& s = State;
     const auto answer = Application().Dialogs().InputFields(
-        this, "Records", {"Header size in bytes (decimal, or 0x for hexadecimal):",
-                       "Record size in bytes, empty for none (decimal, or 0x for hexadecimal):"},
+        this, "Records",
+        {"Header size in bytes (decimal, or 0x for hexadecimal):",
+         "Record size in bytes, empty for none (decimal, or 0x for hexadecimal):"},
         {std::to_string(s.RecordHeader), s.RecordSize > 0 ? std::to_string(s.RecordSize) : ""});
     if (!answer || answer->size() != 2) return;
     const auto header = ReadCount((*answer)[0].empty() ? "0" : (*answer)[0]);
@@ -60,7 +61,8 @@ void TForm1::Gotorecord1Click(TMenuItem& sender) {
     }
     const int32_t top = Geometry().Address(s.CurrentColumn, 0);
     const int64_t current = top >= s.RecordHeader ? (top - s.RecordHeader) / s.RecordSize : 0;
-    const std::string text = Application().Dialogs().InputBox(this, "Go to record", "Record number (decimal, or 0x for hexadecimal):", std::to_string(current));
+    const std::string text = Application().Dialogs().InputBox(
+        this, "Go to record", "Record number (decimal, or 0x for hexadecimal):", std::to_string(current));
     const auto number = ReadCount(text);
     const int64_t address = number ? s.RecordHeader + *number * s.RecordSize : -1;
     if (!number || *number > kMaxFileSize || address >= s.FileSize) {

@@ -50,7 +50,8 @@ def test(session):
         if shot.client_height != height:
             return f"client heights {shot.client_height} and {height}"
         area = grid_area(shot, right, height)
-        differ = [(x, y) for y in range(height) for x in range(right) if area.getpixel((x, y)) != expected.getpixel((x, y))]
+        differ = [(x, y) for y in range(height) for x in range(right)
+                  if area.getpixel((x, y)) != expected.getpixel((x, y))]
         return None if not differ else f"{len(differ)} pixels differ from a fresh paint, first at {differ[:4]}"
 
     session.wait_picture(window, "16 rows down, the picture of a fresh paint", same_as_fresh)

@@ -191,7 +191,8 @@ TEST_F(Clipboard, APastedXBitmapReadsTheRightWayRoundWithLowBitFirst) {
     auto shows = [&](auto pixelAt) {
         for (int r = 0; r < 4; ++r)
             for (int k = 0; k < 16; ++k)
-                if (CellSet(k, r) != (picture[r][pixelAt(k)] == 'X')) return ::testing::AssertionFailure() << k << "," << r;
+                if (CellSet(k, r) != (picture[r][pixelAt(k)] == 'X'))
+                    return ::testing::AssertionFailure() << "cell " << k << ", row " << r;
         return ::testing::AssertionSuccess();
     };
     EXPECT_TRUE(shows([](int k) { return k / 8 * 8 + 7 - k % 8; })) << "without it every byte reads backwards";
