@@ -39,11 +39,13 @@ void TForm1::CreateEditCommands(QMenu* edit) {
     edit->addSeparator();
     Findbytes1 = &AddItem(edit, "Findbytes1", "&Find bytes...", QKeySequence(Qt::CTRL | Qt::Key_F));
     Findnext1 = &AddItem(edit, "Findnext1", "Find &next", QKeySequence(Qt::Key_F3));
+    Findprevious1 = &AddItem(edit, "Findprevious1", "Find pre&vious", QKeySequence(Qt::SHIFT | Qt::Key_F3));
     Copy1->OnClick = [this](TMenuItem& s) { Copy1Click(s); };
     Copyrange1->OnClick = [this](TMenuItem& s) { Copyrange1Click(s); };
     Paste1->OnClick = [this](TMenuItem& s) { Paste1Click(s); };
     Findbytes1->OnClick = [this](TMenuItem& s) { Findbytes1Click(s); };
     Findnext1->OnClick = [this](TMenuItem& s) { Findnext1Click(s); };
+    Findprevious1->OnClick = [this](TMenuItem& s) { Findprevious1Click(s); };
     // One press, one paste: holding Ctrl+V down must not write the bytes again and again.
     Paste1->Action()->setAutoRepeat(false);
 }
@@ -61,58 +63,90 @@ void TForm1::CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, 
 
 namespace {
 
-// Whether the shown columns stand side by side: the column at each screen place shows,
-// on the top row, the byte after the one to its left (in file order), as Ctrl+L lines
-// them up. One column alone is no picture row.
+// Whether the shown columns stand side by side: each column shows, on the top row,
+// the byte its number places after column 0's (in file order), as Ctrl+L lines them
+// up; under Mirror that runs from the right. One column alone is no picture row.
 bool LinedUpSideBySide(const TGridGeometry& g) {
     if (g.ByteWidth() < 2) return false;
-    const int32_t first = g.Address(g.ColumnAt(0), 0);
-    for (int p = 1; p < g.ByteWidth(); ++p)
-        if (g.Address(g.ColumnAt(p), 0) != int32_t((int64_t(first) + p) % g.FileSize())) return false;
+    const int32_t first = g.Address(0, 0);
+    for (int c = 1; c < g.ByteWidth(); ++c)
+        if (g.Address(c, 0) != int32_t((int64_t(first) + c) % g.FileSize())) return false;
     return true;
 }
 
 }  // namespace
 
-void TForm1::Copy1Click(TMenuItem&) {
-    if (!State.Loaded()) return;
+TForm1::TCopyRows TForm1::CopiedRows() const {
     const TGridGeometry g = Geometry();
+    const auto& s = State;
+    const uint8_t* image = s.FileBuffer.Data();
+    const bool sideBySide = LinedUpSideBySide(g);
+    const int width = sideBySide ? g.ByteWidth() : 1;
+    // The column of a row's j-th byte in file order.
+    auto columnOf = [&](int j) { return sideBySide ? j : s.CurrentColumn; };
+    TCopyRows copy;
+    copy.RowLength = sideBySide ? size_t(width) : 0;
+    copy.Masks.resize(size_t(width));
+    for (int p = 0; p < width; ++p) {
+        const int c = sideBySide ? g.ColumnAt(p) : s.CurrentColumn;
+        for (int i = 0; i < 8; ++i) copy.Masks[size_t(p)][size_t(i)] = g.Mask(c, i);
+    }
+
+    const int64_t top = g.Address(s.CurrentColumn, 0);
+    if (s.RecordSize > 0 && top >= s.RecordHeader) {
+        // The record that holds the top row, whole: its rows as the columns show them.
+        const int64_t start = s.RecordHeader + (top - s.RecordHeader) / s.RecordSize * s.RecordSize;
+        const int64_t end = std::min(start + s.RecordSize, int64_t(s.FileSize));
+        const int64_t rows = (end - start + s.RowStride - 1) / s.RowStride;
+        copy.Start = int32_t(start);
+        copy.RowLength = size_t(width);
+        std::vector<std::vector<uint8_t>> shown(static_cast<size_t>(rows));
+        for (int64_t r = 0; r < rows; ++r) {
+            const int64_t row = start + r * s.RowStride;
+            for (int j = 0; j < width && row + j < end; ++j) copy.Bytes.push_back(image[row + j]);
+            // The picture as the grid shows it: screen places left to right, rows
+            // running up the screen with Descend. Past the record's end, clear.
+            auto& line = shown[size_t(g.Ascend() ? r : rows - 1 - r)];
+            for (int p = 0; p < width; ++p) {
+                const int64_t a = row + (sideBySide ? g.ColumnAt(p) : 0);
+                line.push_back(a < end ? image[a] : 0);
+            }
+        }
+        for (const auto& line : shown) copy.Shown.insert(copy.Shown.end(), line.begin(), line.end());
+        return copy;
+    }
+
     // The whole rows in view; at least the top row, which is partly shown in a window
     // lower than one row, and no byte twice in a file shorter than the page.
     const int rows = std::max(g.PageRows(), 1);
-    const int textRows = std::min(rows, int(State.FileSize));
-    const QImage picture = BitPicture(g, State.FileBuffer.Data(), rows, kBlack, kWhite);
+    const int textRows = std::min(rows, int(s.FileSize));
+    copy.Picture = BitPicture(g, image, rows, kBlack, kWhite);
     // Text lists the bytes in file order, as source code holds them: with Descend the
     // rows in view run towards lower addresses, so they are read from the bottom up.
-    const bool ascend = Ascend1->Checked();
-    auto rowAt = [&](int i) { return ascend ? i : textRows - 1 - i; };
-    std::vector<uint8_t> bytes;
-    if (LinedUpSideBySide(g)) {
-        // Columns lined up side by side show a picture's rows: each row's bytes from
-        // left to right, row after row, a line of text a row.
-        const int width = g.ByteWidth();
-        bytes.reserve(size_t(textRows) * size_t(width));
-        for (int i = 0; i < textRows; ++i)
-            for (int p = 0; p < width; ++p)
-                bytes.push_back(State.FileBuffer[size_t(g.Address(g.ColumnAt(p), rowAt(i)))]);
-        CopyBytes(bytes, g.Address(g.ColumnAt(0), rowAt(0)), picture, size_t(width));
-        return;
-    }
-    const int c = State.CurrentColumn;
-    bytes.reserve(size_t(textRows));
-    for (int i = 0; i < textRows; ++i) bytes.push_back(State.FileBuffer[size_t(g.Address(c, rowAt(i)))]);
-    CopyBytes(bytes, g.Address(c, rowAt(0)), picture);
+    auto rowAt = [&](int i) { return g.Ascend() ? i : textRows - 1 - i; };
+    copy.Bytes.reserve(size_t(textRows) * size_t(width));
+    for (int i = 0; i < textRows; ++i)
+        for (int j = 0; j < width; ++j) copy.Bytes.push_back(image[g.Address(columnOf(j), rowAt(i))]);
+    copy.Start = g.Address(columnOf(0), rowAt(0));
+    return copy;
+}
+
+void TForm1::Copy1Click(TMenuItem&) {
+    if (!State.Loaded()) return;
+    const TCopyRows copy = CopiedRows();
+    const QImage picture =
+        copy.Picture.isNull() ? BytesPicture(copy.Shown, copy.Masks, kBlack, kWhite) : copy.Picture;
+    CopyBytes(copy.Bytes, copy.Start, picture, copy.RowLength);
 }
 
 void TForm1::Copyrange1Click(TMenuItem&) {
     if (!State.Loaded()) return;
-    const TGridGeometry g = Geometry();
-    const int c = State.CurrentColumn;
-    const int rows = std::clamp(g.PageRows(), 1, int(State.FileSize));
-    const int32_t top = Ascend1->Checked() ? g.Address(c, 0) : g.Address(c, rows - 1);
+    // It proposes what Ctrl+C copies, and keeps the rows' shape: a line a row.
+    const TCopyRows copy = CopiedRows();
+    const int64_t proposed = std::min<int64_t>(int64_t(copy.Bytes.size()), int64_t(State.FileSize) - copy.Start);
     const auto answer = Application().Dialogs().InputFields(
         this, "Copy range", {"Start address (Hex):", "Length (Hex):"},
-        {FormatOffset(State.OffsetFormat, top), HexText(std::min<int64_t>(rows, int64_t(State.FileSize) - top))});
+        {FormatOffset(State.OffsetFormat, copy.Start), HexText(proposed)});
     if (!answer || answer->size() != 2) return;
     const int64_t start = ParseHexOffset((*answer)[0]);
     const int64_t length = ParseHexOffset((*answer)[1]);
@@ -135,9 +169,17 @@ void TForm1::Copyrange1Click(TMenuItem&) {
     }
     const uint8_t* first = State.FileBuffer.Data() + start;
     const std::vector<uint8_t> bytes(first, first + length);
-    uint8_t masks[8];
-    for (int i = 0; i < 8; ++i) masks[i] = g.Mask(c, i);
-    CopyBytes(bytes, int32_t(start), BytesPicture(bytes, masks, kBlack, kWhite));
+    const size_t rowLength = copy.Masks.size();
+    // The picture shows each row's bytes at their screen places; a last row left short
+    // is clear where it has no bytes.
+    std::vector<uint8_t> shown((bytes.size() + rowLength - 1) / rowLength * rowLength, 0);
+    const TGridGeometry g = Geometry();
+    for (size_t a = 0; a < bytes.size(); ++a) {
+        const size_t row = a / rowLength, j = a % rowLength;
+        const size_t p = rowLength > 1 ? size_t(g.PositionOf(int(j))) : 0;
+        shown[row * rowLength + p] = bytes[a];
+    }
+    CopyBytes(bytes, int32_t(start), BytesPicture(shown, copy.Masks, kBlack, kWhite), rowLength);
 }
 
 void TForm1::Paste1Click(TMenuItem&) {

@@ -1,13 +1,25 @@
-// Find bytes: moves the current column to the next place where a byte string, with
-// ?? for any byte, stands in the file.
+// Find bytes: moves the current column to the next (or previous) place where a byte
+// string, with ?? for any byte, stands in the file. The box counts the matches as the
+// user types.
 #include "app/MainWindow.h"
+#include "view/StatusText.h"
 
 namespace tessarin {
 
 void TForm1::Findbytes1Click(TMenuItem&) {
     if (!State.Loaded()) return;
-    const auto answer = Application().Dialogs().InputFields(
-        this, "Find bytes", {"Bytes to find (Hex, ?? for any byte):"}, {findText_});
+    // The count reads the image on a thread of its own while the box is up; the box is
+    // modal, so nothing changes the image meanwhile.
+    const uint8_t* image = State.FileBuffer.Data();
+    const size_t size = size_t(State.FileSize);
+    const TRemarkWork countMatches = [image, size](const std::string& text, const std::atomic<bool>& stop) {
+        const TFindPattern pattern = ParseFindPattern(text);
+        if (!pattern.Ok()) return std::string();
+        const TMatchCount count = CountMatches(image, size, pattern, size, kMatchCountLimit, &stop);
+        return count.Stopped ? std::string() : MatchCountText(count);
+    };
+    const auto answer = Application().Dialogs().InputFieldsWithRemark(
+        this, "Find bytes", {"Bytes to find (Hex, ?? for any byte):"}, {findText_}, countMatches);
     if (!answer || answer->size() != 1) return;
     TFindPattern pattern = ParseFindPattern(answer->front());
     if (!pattern.Ok()) {
@@ -17,7 +29,7 @@ void TForm1::Findbytes1Click(TMenuItem&) {
     findText_ = answer->front();
     findPattern_ = std::move(pattern);
     findColumn_ = -1;
-    FindFromTopRow();
+    FindFromTopRow(true);
 }
 
 void TForm1::Findnext1Click(TMenuItem& sender) {
@@ -26,29 +38,49 @@ void TForm1::Findnext1Click(TMenuItem& sender) {
         Findbytes1Click(sender);
         return;
     }
-    FindFromTopRow();
+    FindFromTopRow(true);
 }
 
-void TForm1::FindFromTopRow() {
-    const int c = State.CurrentColumn;
+void TForm1::Findprevious1Click(TMenuItem& sender) {
+    if (!State.Loaded()) return;
+    if (findPattern_.Size() == 0) {
+        Findbytes1Click(sender);
+        return;
+    }
+    FindFromTopRow(false);
+}
+
+void TForm1::FindFromTopRow(bool forward) {
+    const auto& s = State;
+    const int c = s.CurrentColumn;
     const int32_t top = Geometry().Address(c, 0);
     // Near the end of the file the scroll range can keep the last match below the top
-    // row: go on from that match, or Find next would find it again and again.
-    const bool stayed = c == findColumn_ && top == findTop_ && findMatch_ < State.FileSize;
-    const size_t after = size_t(stayed ? findMatch_ : top);
-    const auto match = FindNext(State.FileBuffer.Data(), size_t(State.FileSize), findPattern_, after);
+    // row, and with records the top row is the match's record's first: go on from that
+    // match, or Find next would find it again and again.
+    const bool stayed = c == findColumn_ && top == findTop_ && findMatch_ < s.FileSize;
+    const size_t from = size_t(stayed ? findMatch_ : top);
+    const uint8_t* image = s.FileBuffer.Data();
+    const auto match = forward ? FindNext(image, size_t(s.FileSize), findPattern_, from)
+                               : FindPrevious(image, size_t(s.FileSize), findPattern_, from);
     if (!match) {
         ShowStop("Not found.");
         return;
     }
-    // Through the scroll position, as Goto does, so the offsets follow the scroll rules.
     const int64_t address = int64_t(*match);
-    ScrollBar().SetPosition(Geometry().ScrollPositionOf(address));
+    // With records the match's record shows whole from its first row, as Go to record shows it.
+    findRecord_.reset();
+    int64_t shown = address;
+    if (s.RecordSize > 0 && address >= s.RecordHeader) {
+        findRecord_ = (address - s.RecordHeader) / s.RecordSize;
+        shown = s.RecordHeader + *findRecord_ * s.RecordSize;
+    }
+    // Through the scroll position, as Goto does, so the offsets follow the scroll rules.
+    ScrollBar().SetPosition(Geometry().ScrollPositionOf(shown));
     findColumn_ = c;
     findTop_ = Geometry().Address(c, 0);
     findMatch_ = int32_t(address);
     // "match i of n" in the status bar, counted over the whole file as it is now.
-    findCount_ = CountMatches(State.FileBuffer.Data(), size_t(State.FileSize), findPattern_, size_t(address));
+    findCount_ = CountMatches(image, size_t(s.FileSize), findPattern_, size_t(address));
     UpdateStatusBar();
 }
 

@@ -62,7 +62,9 @@ void TForm1::CreateMenu() {
     Invert1 = &AddItem(view, "Invert1", "Invert", QKeySequence(Qt::CTRL | Qt::Key_I));
     Mirror1 = &AddItem(view, "Mirror1", "Mirror", QKeySequence(Qt::CTRL | Qt::Key_M));
     Playfield1 = &AddItem(view, "Playfield1", "Playfield mode", QKeySequence(Qt::CTRL | Qt::Key_P));
-    for (auto* item : {Stretch1, Invert1, Mirror1, Playfield1}) item->SetCheckable();
+    // After the specified items, so that their order stays.
+    LowBitFirst1 = &AddItem(view, "LowBitFirst1", "Low bit first");
+    for (auto* item : {Stretch1, Invert1, Mirror1, Playfield1, LowBitFirst1}) item->SetCheckable();
     Ascend1->SetRadioGroup(&orderGroup_);
     Desend1->SetRadioGroup(&orderGroup_);
     Ascend1->SetChecked(true);
@@ -71,6 +73,7 @@ void TForm1::CreateMenu() {
     Desend1->OnClick = [this](TMenuItem& s) { Ascend1Click(s); };
     Invert1->OnClick = [this](TMenuItem& s) { Invert1Click(s); };
     Playfield1->OnClick = [this](TMenuItem& s) { Invert1Click(s); };
+    LowBitFirst1->OnClick = [this](TMenuItem& s) { Invert1Click(s); };
     Mirror1->OnClick = [this](TMenuItem& s) { Mirror1Click(s); };
 
     RowStride1 = &AddItem(view, "RowStride1", "Row stride...", QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -122,7 +125,7 @@ void TForm1::CreateMenu() {
 }
 
 TViewOptions TForm1::Options() const {
-    return {Ascend1->Checked(), Mirror1->Checked(), Invert1->Checked(), Playfield1->Checked()};
+    return {Ascend1->Checked(), Mirror1->Checked(), Invert1->Checked(), Playfield1->Checked(), LowBitFirst1->Checked()};
 }
 
 TGridGeometry TForm1::Geometry() const { return {State, Options(), ClientHeight()}; }
@@ -158,7 +161,7 @@ void TForm1::DetachHandlers() {
 
 void TForm1::SetLoadedItemsEnabled(bool enabled) {
     for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1, SideBySide1, OneAfterAnother1, Exportpicture1, Copy1,
-                       Copyrange1, Paste1, Findbytes1, Findnext1, Gotorecord1})
+                       Copyrange1, Paste1, Findbytes1, Findnext1, Findprevious1, Gotorecord1})
         item->SetEnabled(enabled);
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
+#include "app/CommandLine.h"
 #include "document/EditHistory.h"
 #include "document/ByteFind.h"
 #include "platform/Clipboard.h"
@@ -37,7 +40,7 @@ public:
 
     // Menu items, named as the menu shows them.
     TMenuItem *Open2, *Save1, *Saveas1, *Exit1;
-    TMenuItem *Stretch1, *Ascend1, *Desend1, *Invert1, *Mirror1, *Playfield1;
+    TMenuItem *Stretch1, *Ascend1, *Desend1, *Invert1, *Mirror1, *Playfield1, *LowBitFirst1;
     TMenuItem *Nshortcut, *N1, *N2, *N3, *N4, *N5, *N6;
     TMenuItem *RowStride1, *ZoomIn1, *ZoomOut1, *ActualSize1;
     TMenuItem *SideBySide1, *OneAfterAnother1;
@@ -52,7 +55,7 @@ public:
     bool Modified() const { return History.IsEdited(); }
     TMenuItem *Exportpicture1;
     TMenuItem *Copy1, *Copyformat1Hex, *Copyformat1CArray, *Copyformat1Asm, *Copyrange1, *Paste1;
-    TMenuItem *Findbytes1, *Findnext1;
+    TMenuItem *Findbytes1, *Findnext1, *Findprevious1;
     TMenuItem *Records1, *Gotorecord1;
 
     // The clipboard that Copy and Paste use: the system's unless a test passes its own.
@@ -68,6 +71,10 @@ public:
     void FormCreate(const std::vector<std::string>& args);
     void ClearFile();
     void LoadFile();
+    // What the command line asks once the file is open: its records and the lead
+    // column's top row. Returns a line for standard error when the offset lies outside
+    // the file (nothing is moved then), empty otherwise.
+    std::string ApplyStartOptions(const TStartOptions& options);
 
     // app/FileCommands.cpp
     // False when the user chose not to save over a file changed on disk.
@@ -173,6 +180,7 @@ protected:
     // app/FindBytes.cpp
     void Findbytes1Click(TMenuItem& sender);
     void Findnext1Click(TMenuItem& sender);
+    void Findprevious1Click(TMenuItem& sender);
 
 private:
     void CreateMenu();
@@ -194,10 +202,26 @@ private:
     // rowLength: the bytes of one row of a picture, each then on a line of its own.
     void CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, const QImage& picture,
                    size_t rowLength = 0);
+    // What Ctrl+C copies: with records set, the record that holds the current column's
+    // top row, whole; otherwise the rows in view. Its bytes in file order, a line of
+    // text a row, and what its picture shows.
+    struct TCopyRows {
+        std::vector<uint8_t> Bytes;
+        int32_t Start = 0;     // the address of the first byte
+        size_t RowLength = 0;  // bytes a line; 0 for the format's own layout
+        // The bit order of each screen place of a row; one place for a single column.
+        std::vector<std::array<uint8_t, 8>> Masks;
+        // The picture: the rows in view, or (when null) the bytes of `Shown`, rows of
+        // Masks.size() bytes at their screen places, from the top of the screen down.
+        QImage Picture;
+        std::vector<uint8_t> Shown;
+    };
+    TCopyRows CopiedRows() const;
     // A message box with the stop icon and an OK button.
     void ShowStop(const std::string& text, const std::string& caption = "Tessarin");
-    // Moves the current column to the next match of the last pattern after its top row.
-    void FindFromTopRow();
+    // Moves the current column to the next match of the last pattern after its top row,
+    // or to the one before it.
+    void FindFromTopRow(bool forward);
 
     TSysCalls& sys_;
     TClipboard* clipboard_ = &SystemClipboard();
@@ -210,6 +234,8 @@ private:
     int32_t findTop_ = -1, findMatch_ = -1;
     // The matches of the last search, while the current column still shows its match.
     std::optional<TMatchCount> findCount_;
+    // The record of the last match, when records were set: its first row went to the top.
+    std::optional<int64_t> findRecord_;
     std::optional<TMatchCount> ShownMatch() const;
     TRadioGroup orderGroup_;
     TRadioGroup widthGroup_;

@@ -5,26 +5,19 @@
 
 #include "app/MainWindow.h"
 #include "document/HexParse.h"
+#include "document/HexText.h"
 
 namespace tessarin {
 
 namespace {
 
-// A size or number as typed: decimal, or hexadecimal after 0x. Nothing for anything else.
+// A size or number as typed, with spaces around it: decimal, or hexadecimal after 0x.
+// Nothing for anything else.
 std::optional<int64_t> ReadCount(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     while (!text.empty() && text.front() == ' ') text.erase(text.begin());
-    if (text.empty() || text.size() > 12) return std::nullopt;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        const int64_t value = ParseHexOffset(text.substr(2));
-        return value >= 0 ? std::optional<int64_t>(value) : std::nullopt;
-    }
-    int64_t value = 0;
-    for (const char ch : text) {
-        if (ch < '0' || ch > '9') return std::nullopt;
-        value = value * 10 + (ch - '0');
-    }
-    return value;
+    const int64_t value = ParseCount(text);
+    return value >= 0 ? std::optional<int64_t>(value) : std::nullopt;
 }
 
 }  // namespace
@@ -39,7 +32,9 @@ void TForm1::CreateRecordCommands(QMenu* view) {
 void TForm1::Records1Click(TMenuItem&) {
     auto& s = State;
     const auto answer = Application().Dialogs().InputFields(
-        this, "Records", {"Header size (bytes):", "Record size (bytes, empty for none):"},
+        this, "Records",
+        {"Header size in bytes (decimal, or 0x for hexadecimal):",
+         "Record size in bytes, empty for none (decimal, or 0x for hexadecimal):"},
         {std::to_string(s.RecordHeader), s.RecordSize > 0 ? std::to_string(s.RecordSize) : ""});
     if (!answer || answer->size() != 2) return;
     const auto header = ReadCount((*answer)[0].empty() ? "0" : (*answer)[0]);
@@ -66,8 +61,8 @@ void TForm1::Gotorecord1Click(TMenuItem& sender) {
     }
     const int32_t top = Geometry().Address(s.CurrentColumn, 0);
     const int64_t current = top >= s.RecordHeader ? (top - s.RecordHeader) / s.RecordSize : 0;
-    const std::string text =
-        Application().Dialogs().InputBox(this, "Go to record", "Record number:", std::to_string(current));
+    const std::string text = Application().Dialogs().InputBox(
+        this, "Go to record", "Record number (decimal, or 0x for hexadecimal):", std::to_string(current));
     const auto number = ReadCount(text);
     const int64_t address = number ? s.RecordHeader + *number * s.RecordSize : -1;
     if (!number || *number > kMaxFileSize || address >= s.FileSize) {
@@ -78,20 +73,43 @@ void TForm1::Gotorecord1Click(TMenuItem& sender) {
     ScrollBar().SetPosition(Geometry().ScrollPositionOf(address));
 }
 
+std::string TForm1::ApplyStartOptions(const TStartOptions& options) {
+    auto& s = State;
+    if (options.RecordSize) {
+        s.RecordHeader = options.RecordHeader.value_or(0);
+        s.RecordSize = *options.RecordSize;
+        RepaintNow();
+    }
+    if (options.Offset && s.Loaded()) {
+        if (*options.Offset >= s.FileSize)
+            return "tessarin: --offset " + HexText(*options.Offset) + " lies past the end of the file (" +
+                   HexText(s.FileSize) + " bytes, hexadecimal)";
+        // The lead column is current at the start: the position moves every column.
+        ScrollBar().SetPosition(Geometry().ScrollPositionOf(*options.Offset));
+    }
+    UpdateStatusBar();
+    return {};
+}
+
 void TForm1::MarkRecordStarts() {
     const auto& s = State;
     if (s.RecordSize <= 0) return;
     const TGridGeometry g = Geometry();
     auto& canvas = Canvas();
-    canvas.SetBrushColor(TColor::clHighlight);
     const bool ascend = g.Ascend();
+    // A repaint does not erase: every row draws its own line across each column,
+    // in the window colour where no record starts, so that a line left by an earlier
+    // picture never stays. Without lines the mark lies on cells, which every paint redraws.
+    const bool lined = g.LineWidth() > 0;
     for (int p = 0; p < g.ByteWidth(); ++p) {
         const int c = g.ColumnAt(p);
         for (int r = 0; r < g.PaintedRows(); ++r) {
             const int64_t a = g.Address(c, r);
             // The row holds a record's first bytes: a line on its edge towards the
             // record before (above with Ascend, below with Descend).
-            if (a < s.RecordHeader || (a - s.RecordHeader) % s.RecordSize >= s.RowStride) continue;
+            const bool starts = a >= s.RecordHeader && (a - s.RecordHeader) % s.RecordSize < s.RowStride;
+            if (!starts && !lined) continue;
+            canvas.SetBrushColor(starts ? TColor::clHighlight : TColor::clBtnFace);
             const TRect first = g.CellRect(8 * p, r), last = g.CellRect(8 * p + 7, r);
             const int y = ascend ? first.Top - 1 : first.Bottom;
             canvas.FillRect({first.Left, y, last.Right, y + 1});

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -64,6 +65,15 @@ int main(int argc, char* argv[]) {
     // ("-reverse", "-style"), so Qt sees only the program's name.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const tessarin::TCommandLine line = tessarin::ParseCommandLine(args);
+    if (!line.Error.empty()) {
+        std::fprintf(stderr, "%s\n", line.Error.c_str());
+        return 2;
+    }
+    if (line.Help) {
+        std::fputs(tessarin::CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
     int qtArgc = std::min(argc, 1);
     // Reading the font configuration is the slowest part of starting; it runs while the
     // application connects to the display, and is done before the first font is used.
@@ -80,8 +90,12 @@ int main(int argc, char* argv[]) {
     app.Title = "Tessarin";
     qtApp.Handler = &app;
 
-    tessarin::TForm1 form(app, args);
+    tessarin::TForm1 form(app, line.Options.Files);
     app.MainForm = &form;
+    if (const std::string error = form.ApplyStartOptions(line.Options); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     // Decoding the icon's pictures costs about as much as building the window: it

@@ -130,6 +130,32 @@ std::optional<size_t> FindInRange(const TSearch& s, size_t first, size_t last) {
     return ScanOneByte(s, first, last);
 }
 
+// The last match starting in first..last (both included, last + pattern size <= size),
+// scanning down with memrchr for the first anchor byte.
+std::optional<size_t> FindLastInRange(const TSearch& s, size_t first, size_t last) {
+    if (s.Anchors.First < 0) return last;
+    const size_t anchor = size_t(s.Anchors.First);
+    const uint8_t anchorByte = s.Pattern.Bytes[anchor];
+    size_t end = last + 1;  // places first..end-1 are left
+    while (end > first) {
+        const void* hit = memrchr(s.Data + first + anchor, anchorByte, end - first);
+        if (!hit) return std::nullopt;
+        const size_t candidate = size_t(static_cast<const uint8_t*>(hit) - s.Data) - anchor;
+        if (MatchesAt(s.Data + candidate, s.Pattern, s.AnyWild)) return candidate;
+        end = candidate;
+    }
+    return std::nullopt;
+}
+
+// The search over a file, or nothing when the pattern cannot match in it at all.
+std::optional<TSearch> SearchOf(const uint8_t* data, size_t size, const TFindPattern& pattern) {
+    const size_t length = pattern.Size();
+    if (length == 0 || length > size || pattern.Masks.size() != length) return std::nullopt;
+    bool anyWild = false;
+    for (const uint8_t mask : pattern.Masks) anyWild |= mask == 0;
+    return TSearch{data, pattern, ChooseAnchors(data, size, pattern), anyWild};
+}
+
 }  // namespace
 
 TFindPattern ParseFindPattern(const std::string& text) {
@@ -163,17 +189,25 @@ TFindPattern ParseFindPattern(const std::string& text) {
     return pattern;
 }
 
-TMatchCount CountMatches(const uint8_t* data, size_t size, const TFindPattern& pattern, size_t at, size_t limit) {
+TMatchCount CountMatches(const uint8_t* data, size_t size, const TFindPattern& pattern, size_t at, size_t limit,
+                         const std::atomic<bool>* stop) {
     TMatchCount count;
-    const size_t length = pattern.Size();
-    if (length == 0 || length > size || pattern.Masks.size() != length) return count;
-    const size_t lastStart = size - length;
-    bool anyWild = false;
-    for (const uint8_t mask : pattern.Masks) anyWild |= mask == 0;
-    const TSearch search{data, pattern, ChooseAnchors(data, size, pattern), anyWild};
+    const auto search = SearchOf(data, size, pattern);
+    if (!search) return count;
+    const size_t lastStart = size - pattern.Size();
+    // In slices, so that a count nobody waits for any more ends soon.
+    constexpr size_t kSlice = size_t(1) << 22;
     for (size_t from = 0; from <= lastStart;) {
-        const auto found = FindInRange(search, from, lastStart);
-        if (!found) break;
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            count.Stopped = true;
+            break;
+        }
+        const size_t sliceLast = lastStart - from > kSlice ? from + kSlice : lastStart;
+        const auto found = FindInRange(*search, from, sliceLast);
+        if (!found) {
+            from = sliceLast + 1;
+            continue;
+        }
         if (count.Total == limit) {
             count.More = true;
             break;
@@ -186,17 +220,24 @@ TMatchCount CountMatches(const uint8_t* data, size_t size, const TFindPattern& p
 }
 
 std::optional<size_t> FindNext(const uint8_t* data, size_t size, const TFindPattern& pattern, size_t startAfter) {
-    const size_t length = pattern.Size();
-    if (length == 0 || length > size || pattern.Masks.size() != length) return std::nullopt;
-    const size_t lastStart = size - length;
-    bool anyWild = false;
-    for (const uint8_t mask : pattern.Masks) anyWild |= mask == 0;
-    const TSearch search{data, pattern, ChooseAnchors(data, size, pattern), anyWild};
-    if (startAfter >= size) return FindInRange(search, 0, lastStart);
+    const auto search = SearchOf(data, size, pattern);
+    if (!search) return std::nullopt;
+    const size_t lastStart = size - pattern.Size();
+    if (startAfter >= size) return FindInRange(*search, 0, lastStart);
     if (startAfter < lastStart) {
-        if (auto found = FindInRange(search, startAfter + 1, lastStart)) return found;
+        if (auto found = FindInRange(*search, startAfter + 1, lastStart)) return found;
     }
-    return FindInRange(search, 0, startAfter < lastStart ? startAfter : lastStart);
+    return FindInRange(*search, 0, startAfter < lastStart ? startAfter : lastStart);
+}
+
+std::optional<size_t> FindPrevious(const uint8_t* data, size_t size, const TFindPattern& pattern,
+                                   size_t startBefore) {
+    const auto search = SearchOf(data, size, pattern);
+    if (!search) return std::nullopt;
+    const size_t lastStart = size - pattern.Size();
+    if (startBefore == 0 || startBefore > lastStart) return FindLastInRange(*search, 0, lastStart);
+    if (auto found = FindLastInRange(*search, 0, startBefore - 1)) return found;
+    return FindLastInRange(*search, startBefore, lastStart);
 }
 
 }  // namespace tessarin

@@ -1,5 +1,6 @@
 #pragma once
 // Finding a byte string in the file image, with ?? for any byte.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,15 @@ TFindPattern ParseFindPattern(const std::string& text);
 // fixed byte is everywhere, the time is the file's size times the pattern's length.
 std::optional<size_t> FindNext(const uint8_t* data, size_t size, const TFindPattern& pattern, size_t startAfter);
 
+// The last place before `startBefore` where the pattern matches wholly inside the
+// file, wrapping round to the end: places startBefore - 1 .. 0 first, then
+// size - pattern size .. startBefore (so a match at startBefore itself is found last).
+// With startBefore 0 or past the last place the search runs once over the whole file
+// from its end. None for a pattern that is empty, longer than the file, or not there.
+// The scan runs at about the speed of memrchr for the pattern's rarest fixed byte.
+std::optional<size_t> FindPrevious(const uint8_t* data, size_t size, const TFindPattern& pattern,
+                                   size_t startBefore);
+
 // How many places in the whole file the pattern matches, and which of them is the one
 // at `at`, for "match 3 of 17". Counting stops at `limit` matches: a pattern of
 // zeros in a file of zeros matches everywhere.
@@ -44,10 +54,13 @@ struct TMatchCount {
     size_t Index = 0;   // the match at `at` counted from 1; 0 when it lies past the ones counted
     size_t Total = 0;   // the matches counted, at most the limit
     bool More = false;  // there are more than Total
+    bool Stopped = false;  // `stop` was raised before the count was done
 };
 constexpr size_t kMatchCountLimit = 10000;
 // As fast as FindNext over the whole file when matches are few (bench_find).
+// A count run beside the user's typing is given `stop`: raised, the count ends within
+// a few milliseconds and says Stopped.
 TMatchCount CountMatches(const uint8_t* data, size_t size, const TFindPattern& pattern, size_t at,
-                         size_t limit = kMatchCountLimit);
+                         size_t limit = kMatchCountLimit, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace tessarin

@@ -14,14 +14,19 @@ int64_t ParseHexOffset(const std::string& text) {
     return int64_t(value);
 }
 
-int ParseRowStride(const std::string& text) {
+int64_t ParseCount(const std::string& text) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const char* begin = text.data() + (hex ? 2 : 0);
     const char* end = text.data() + text.size();
     uint64_t value = 0;
     const auto [stop, error] = std::from_chars(begin, end, value, hex ? 16 : 10);
-    if (begin == end || error != std::errc() || stop != end || value < 1 || value > 65536) return -1;
-    return int(value);
+    if (begin == end || error != std::errc() || stop != end || value > 0xFFFFFFFFu) return -1;
+    return int64_t(value);
+}
+
+int ParseRowStride(const std::string& text) {
+    const int64_t value = ParseCount(text);
+    return value >= 1 && value <= 65536 ? int(value) : -1;
 }
 
 }  // namespace tessarin

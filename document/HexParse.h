@@ -9,8 +9,12 @@ namespace tessarin {
 // Returns the value, or -1 for anything else.
 int64_t ParseHexOffset(const std::string& text);
 
-// A typed row stride: decimal digits, or hexadecimal digits after 0x or 0X, with no
-// spaces or sign, value 1..65536. Returns the value, or -1 for anything else.
+// A typed count: decimal digits, or hexadecimal digits after 0x or 0X, with no spaces
+// or sign, value at most FFFFFFFF. Returns the value, or -1 for anything else.
+int64_t ParseCount(const std::string& text);
+
+// A typed row stride: a count (above) from 1 to 65536. Returns the value, or -1 for
+// anything else.
 int ParseRowStride(const std::string& text);
 
 }  // namespace tessarin

@@ -68,12 +68,16 @@ void TForm1::Ascend1Click(TMenuItem& sender) {
 void TForm1::LineUpColumns(int64_t step) {
     auto& s = State;
     const TGridGeometry g = Geometry();
-    const int32_t lead = s.ColumnOffsets[size_t(g.LeadColumn())];
+    const int lead = g.LeadColumn();
+    const int32_t leadOffset = s.ColumnOffsets[size_t(lead)];
     // Under Descend an offset counts from the file's end, so the places step the other
     // way: each row still reads in file order from left to right, and the picture is
     // the one Ascend shows, upside down (as a bottom-up bitmap needs).
     const int64_t along = g.Ascend() ? step : -step;
-    for (int p = 0; p < s.ByteWidth; ++p) s.ColumnOffsets[size_t(g.ColumnAt(p))] = AddWrapping(lead, p * along);
+    // The lead column keeps its offset and every column takes its own number's place
+    // in the file: under Mirror column 0 stands rightmost, so the lined-up picture
+    // shows mirrored as a whole, and lining up again under Mirror changes nothing.
+    for (int c = 0; c < s.ByteWidth; ++c) s.ColumnOffsets[size_t(c)] = AddWrapping(leadOffset, (c - lead) * along);
     // The current column stays current; the scroll bar follows its new offset.
     ScrollBar().SetPosition(s.ColumnOffsets[size_t(s.CurrentColumn)]);
     RepaintNow();

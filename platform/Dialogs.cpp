@@ -16,6 +16,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTimer>
+
+#include <memory>
+#include <thread>
 
 namespace tessarin {
 
@@ -68,6 +72,13 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const TFileDialogReques
             if (ToQt(f.Label) == label) proxy->SetPatterns(f.Patterns);
     };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyFilter);
+    // Choosing a filter leaves the focus in the list of filters; typing a name goes on
+    // in the name field, once the list has closed.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog] {
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setFocus();
+        });
+    });
     if (request.FilterIndex >= 0 && request.FilterIndex < labels.size()) {
         dialog.selectNameFilter(labels[request.FilterIndex]);
         applyFilter(labels[request.FilterIndex]);
@@ -156,12 +167,51 @@ void AddOkCancel(QDialog& dialog, QVBoxLayout* layout) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> TQtDialogs::InputFields(QWidget* owner, const std::string& caption,
-                                                                const std::vector<std::string>& prompts,
-                                                                const std::vector<std::string>& defaults) {
-    QDialog dialog(owner);
-    dialog.setWindowTitle(ToQt(caption));
-    auto* layout = new QVBoxLayout(&dialog);
+namespace {
+
+// Runs a box's remark work for the text as it stands, one run at a time: a new text
+// stops the run before it, and only the latest run's answer reaches the label.
+class TRemarkRunner {
+public:
+    TRemarkRunner(QLabel* label, TRemarkWork work) : label_(label), work_(std::move(work)) {}
+    ~TRemarkRunner() { Stop(); }
+    TRemarkRunner(const TRemarkRunner&) = delete;
+    TRemarkRunner& operator=(const TRemarkRunner&) = delete;
+
+    void Start(std::string text) {
+        Stop();
+        const uint64_t run = ++*latest_;
+        stop_.store(false);
+        thread_ = std::thread([this, text = std::move(text), run, latest = latest_, label = label_] {
+            const std::string remark = work_(text, stop_);
+            if (stop_.load()) return;
+            // Queued to the label's thread; dropped if the label is gone by then.
+            QMetaObject::invokeMethod(
+                label, [label, remark, run, latest] {
+                    if (*latest == run) label->setText(QString::fromStdString(remark));
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+private:
+    void Stop() {
+        if (!thread_.joinable()) return;
+        stop_.store(true);
+        thread_.join();
+    }
+
+    QLabel* label_;
+    TRemarkWork work_;
+    std::atomic<bool> stop_{false};
+    // Read on the label's thread only: the queued answers compare their run with it.
+    std::shared_ptr<uint64_t> latest_ = std::make_shared<uint64_t>(0);
+    std::thread thread_;
+};
+
+// A box of fields: a label and an edit under each prompt, then OK and Cancel. Returns the edits.
+std::vector<QLineEdit*> AddFields(QDialog& dialog, QVBoxLayout* layout, const std::vector<std::string>& prompts,
+                                  const std::vector<std::string>& defaults) {
     std::vector<QLineEdit*> edits;
     for (size_t i = 0; i < prompts.size(); ++i) {
         auto* label = new QLabel(ToQt(prompts[i]), &dialog);
@@ -173,12 +223,50 @@ std::optional<std::vector<std::string>> TQtDialogs::InputFields(QWidget* owner, 
         layout->addWidget(edit);
         edits.push_back(edit);
     }
+    return edits;
+}
+
+std::optional<std::vector<std::string>> RunFields(QDialog& dialog, QVBoxLayout* layout,
+                                                  const std::vector<QLineEdit*>& edits) {
     AddOkCancel(dialog, layout);
     if (!edits.empty()) edits.front()->setFocus();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> texts;
     for (auto* edit : edits) texts.push_back(edit->text().toStdString());
     return texts;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> TQtDialogs::InputFields(QWidget* owner, const std::string& caption,
+                                                                const std::vector<std::string>& prompts,
+                                                                const std::vector<std::string>& defaults) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(ToQt(caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    const auto edits = AddFields(dialog, layout, prompts, defaults);
+    return RunFields(dialog, layout, edits);
+}
+
+std::optional<std::vector<std::string>> TQtDialogs::InputFieldsWithRemark(QWidget* owner, const std::string& caption,
+                                                                          const std::vector<std::string>& prompts,
+                                                                          const std::vector<std::string>& defaults,
+                                                                          const TRemarkWork& remark) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(ToQt(caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    const auto edits = AddFields(dialog, layout, prompts, defaults);
+    auto* line = new QLabel(&dialog);
+    line->setObjectName("Remark");
+    layout->insertWidget(2, line);  // under the first field
+    // Made after the dialog, so that its run is stopped before the label goes.
+    TRemarkRunner runner(line, remark);
+    if (!edits.empty()) {
+        QObject::connect(edits.front(), &QLineEdit::textChanged,
+                         [&runner](const QString& text) { runner.Start(text.toStdString()); });
+        runner.Start(edits.front()->text().toStdString());
+    }
+    return RunFields(dialog, layout, edits);
 }
 
 std::optional<int> TQtDialogs::ChooseOne(QWidget* owner, const std::string& caption, const std::string& prompt,

@@ -1,6 +1,8 @@
 #pragma once
 // Every dialog the program shows goes through this interface: the program passes
 // real Qt dialogs, tests pass scripted answers, so no test ever waits on a modal window.
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,6 +45,12 @@ struct TFileDialogRequest {
     std::string Folder;    // starting folder when FileName is empty; empty: the working folder
 };
 
+// The work behind a box's remark line: given the text as typed, the line to show
+// under the field. It runs on a thread of its own, so that typing never waits for it;
+// `stop` is raised once its answer is wanted no more (the text changed again, or the
+// box closed), and it should then return soon. It must not touch any window.
+using TRemarkWork = std::function<std::string(const std::string& text, const std::atomic<bool>& stop)>;
+
 class TDialogs {
 public:
     virtual ~TDialogs() = default;
@@ -62,6 +70,14 @@ public:
     virtual std::optional<std::vector<std::string>> InputFields(QWidget* owner, const std::string& caption,
                                                                 const std::vector<std::string>& prompts,
                                                                 const std::vector<std::string>& defaults) = 0;
+    // InputFields with a line under the first field that `remark` fills as the user
+    // types; a box that shows no remark may take this as plain InputFields.
+    virtual std::optional<std::vector<std::string>> InputFieldsWithRemark(QWidget* owner, const std::string& caption,
+                                                                          const std::vector<std::string>& prompts,
+                                                                          const std::vector<std::string>& defaults,
+                                                                          const TRemarkWork&) {
+        return InputFields(owner, caption, prompts, defaults);
+    }
     // A box with one radio button per choice under a prompt, `defaultIndex` chosen at
     // first. The index chosen on OK, nothing on Cancel.
     virtual std::optional<int> ChooseOne(QWidget* owner, const std::string& caption, const std::string& prompt,
@@ -80,6 +96,10 @@ public:
     std::optional<std::vector<std::string>> InputFields(QWidget* owner, const std::string& caption,
                                                         const std::vector<std::string>& prompts,
                                                         const std::vector<std::string>& defaults) override;
+    std::optional<std::vector<std::string>> InputFieldsWithRemark(QWidget* owner, const std::string& caption,
+                                                                  const std::vector<std::string>& prompts,
+                                                                  const std::vector<std::string>& defaults,
+                                                                  const TRemarkWork& remark) override;
     std::optional<int> ChooseOne(QWidget* owner, const std::string& caption, const std::string& prompt,
                                  const std::vector<std::string>& choices, int defaultIndex) override;
 };

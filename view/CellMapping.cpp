@@ -8,13 +8,13 @@ int ColumnAtPosition(int p, int byteWidth, bool mirror) { return mirror ? byteWi
 
 int LeadColumn(int byteWidth, bool mirror) { return ColumnAtPosition(0, byteWidth, mirror); }
 
-bool IsColumnReversed(int c, bool mirror, bool playfield) {
+bool IsColumnReversed(int c, bool mirror, bool playfield, bool lowBitFirst) {
     const bool playfieldReversed = playfield && c != 1 && c != 4;
-    return mirror != playfieldReversed;
+    return (mirror != playfieldReversed) != lowBitFirst;
 }
 
-uint8_t CellMask(int c, int i, bool mirror, bool playfield) {
-    return IsColumnReversed(c, mirror, playfield) ? uint8_t(1u << i) : uint8_t(0x80u >> i);
+uint8_t CellMask(int c, int i, bool mirror, bool playfield, bool lowBitFirst) {
+    return IsColumnReversed(c, mirror, playfield, lowBitFirst) ? uint8_t(1u << i) : uint8_t(0x80u >> i);
 }
 
 int32_t RowAddress(int32_t offset, int64_t r, int32_t fileSize, bool ascend) {

@@ -15,6 +15,9 @@ struct TViewOptions {
     bool Mirror = false;
     bool Invert = false;
     bool Playfield = false;
+    // Every byte's cells run from bit 0 on the left, as X bitmaps and many LCD fonts
+    // store a row; the columns stay where they are.
+    bool LowBitFirst = false;
 };
 
 // Display position p <-> column c: identity without Mirror, reversed with it.
@@ -25,11 +28,12 @@ inline int PositionOfColumn(int c, int byteWidth, bool mirror) { return ColumnAt
 // The column shown leftmost; when current, scrolling moves every column.
 int LeadColumn(int byteWidth, bool mirror);
 
-// A column shows its least significant bit leftmost when exactly one of these
-// holds: Mirror is on; Playfield mode is on and c is neither 1 nor 4.
-bool IsColumnReversed(int c, bool mirror, bool playfield);
+// A column shows its least significant bit leftmost when an odd number of these
+// hold: Mirror is on; Playfield mode is on and c is neither 1 nor 4; Low bit first
+// is on. Without Low bit first that is exactly one of the first two.
+bool IsColumnReversed(int c, bool mirror, bool playfield, bool lowBitFirst = false);
 // The mask of cell i (0..7 from the left) of column c.
-uint8_t CellMask(int c, int i, bool mirror, bool playfield);
+uint8_t CellMask(int c, int i, bool mirror, bool playfield, bool lowBitFirst = false);
 
 // The byte that a column with the given offset shows on screen row r, reduced
 // into 0..fileSize-1 whatever the offset (offsets may lie far outside the file).

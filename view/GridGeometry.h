@@ -158,7 +158,9 @@ public:
     int LeadColumn() const { return tessarin::LeadColumn(byteWidth_, options_.Mirror); }
 
     // Mask of cell i (0..7) in column c (0..5).
-    uint8_t Mask(int c, int i) const { return CellMask(c, i, options_.Mirror, options_.Playfield); }
+    uint8_t Mask(int c, int i) const {
+        return CellMask(c, i, options_.Mirror, options_.Playfield, options_.LowBitFirst);
+    }
     // The address column c (0..5) shows on screen row `row` (any row), reduced into
     // the file. Expects a loaded file (FileSize > 0).
     int32_t Address(int c, int64_t row) const;

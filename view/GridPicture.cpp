@@ -33,11 +33,17 @@ QImage CellPicture(const TGridGeometry& g, const uint8_t* image, int rows, QRgb 
     return picture;
 }
 
-QImage BytesPicture(std::span<const uint8_t> bytes, const uint8_t (&masks)[8], QRgb set, QRgb clear) {
-    QImage picture(8, int(bytes.size()), QImage::Format_RGB32);
-    for (size_t r = 0; r < bytes.size(); ++r) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(int(r)));
-        for (int i = 0; i < 8; ++i) line[i] = (bytes[r] & masks[i]) ? set : clear;
+QImage BytesPicture(std::span<const uint8_t> bytes, std::span<const std::array<uint8_t, 8>> masks, QRgb set,
+                    QRgb clear) {
+    const size_t width = masks.size();
+    const size_t rows = (bytes.size() + width - 1) / width;
+    QImage picture(int(8 * width), int(rows), QImage::Format_RGB32);
+    picture.fill(clear);
+    for (size_t b = 0; b < bytes.size(); ++b) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(int(b / width)));
+        const auto& mask = masks[b % width];
+        for (size_t i = 0; i < 8; ++i)
+            if (bytes[b] & mask[i]) line[8 * (b % width) + i] = set;
     }
     return picture;
 }

@@ -2,6 +2,7 @@
 // Pictures of the grid for the clipboard and for export: the cells only, without
 // labels, frame or the margin right of the grid.
 #include <QImage>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -17,7 +18,9 @@ QImage BitPicture(const TGridGeometry& g, const uint8_t* image, int rows, QRgb s
 // pixels, with the one-pixel lines around and between the cells in `line`.
 QImage CellPicture(const TGridGeometry& g, const uint8_t* image, int rows, QRgb set, QRgb clear, QRgb line);
 
-// Bytes one under the other, one pixel a bit, cell i of each row showing masks[i].
-QImage BytesPicture(std::span<const uint8_t> bytes, const uint8_t (&masks)[8], QRgb set, QRgb clear);
+// Rows of masks.size() bytes one under the other, one pixel a bit: byte j of a row
+// shows masks[j][i] in its cell i. A last row left short is filled with `clear`.
+QImage BytesPicture(std::span<const uint8_t> bytes, std::span<const std::array<uint8_t, 8>> masks, QRgb set,
+                    QRgb clear);
 
 }  // namespace tessarin

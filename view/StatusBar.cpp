@@ -89,7 +89,9 @@ int TForm1::StatusLabelHeight() const {
     longest.ZoomPercent = 100 * kZoomRowPitches.back() / kZoomRowPitches[kActualSize];
     // Room for a search's "match i of n" only while one is shown, so that the bar keeps
     // its height otherwise.
-    if (ShownMatch()) longest.Match = TStatusMatch{kMatchCountLimit, kMatchCountLimit, true};
+    if (ShownMatch())
+        longest.Match = TStatusMatch{kMatchCountLimit, kMatchCountLimit, true,
+                                     findRecord_ ? std::optional<int64_t>(kMaxFileSize) : std::nullopt};
     const int margins = statusBar_->layout() ? statusBar_->layout()->contentsMargins().left() +
                                                    statusBar_->layout()->contentsMargins().right()
                                              : 0;
@@ -124,7 +126,7 @@ std::string TForm1::StatusBarText() const {
     v.RowStride = s.RowStride;
     v.ZoomPercent = 100 * kZoomRowPitches[size_t(s.ZoomLevel)] / kZoomRowPitches[kActualSize];
     if (const auto match = v.FileSize > 0 ? ShownMatch() : std::nullopt)
-        v.Match = TStatusMatch{match->Index, match->Total, match->More};
+        v.Match = TStatusMatch{match->Index, match->Total, match->More, findRecord_};
     // The labels select columns: they show no cell, even where the hit test's
     // rounding would give one.
     if (v.FileSize > 0 && pointerInside_ && pointerX_ >= s.OffsetWidth) {

@@ -1,5 +1,6 @@
 #include "view/StatusText.h"
 
+#include "document/ByteFind.h"
 #include "document/HexText.h"
 
 namespace tessarin {
@@ -50,10 +51,17 @@ std::string StatusText(const TStatusValues& values) {
         const TStatusMatch& m = *values.Match;
         const std::string total = Grouped(m.Total) + (m.More ? "+" : "");
         text += std::string(kDot) + "match " + (m.Index > 0 ? Grouped(m.Index) : total) + " of " + total;
+        if (m.Record) text += " in record " + std::to_string(*m.Record);
     }
     text += kBar + std::to_string(values.FileSize) + (values.FileSize == 1 ? " byte" : " bytes");
     if (values.Modified) text += std::string(kBar) + "Modified";
     return text;
+}
+
+std::string MatchCountText(const TMatchCount& count) {
+    if (count.Total == 0) return "No match in the file";
+    const std::string n = Grouped(count.Total) + (count.More ? "+" : "");
+    return n + (count.Total == 1 && !count.More ? " match" : " matches") + " in the file";
 }
 
 }  // namespace tessarin

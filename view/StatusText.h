@@ -36,6 +36,7 @@ struct TStatusMatch {
     size_t Index = 0;   // from 1; 0 when it lies past the matches counted
     size_t Total = 0;   // matches counted
     bool More = false;  // counting stopped at Total with more left
+    std::optional<int64_t> Record;  // the match's record, when records are set: "in record 65"
 };
 
 struct TStatusValues {
@@ -53,5 +54,10 @@ struct TStatusValues {
 };
 
 std::string StatusText(const TStatusValues& values);
+
+// The matches of a whole file, as the Find box says them: "No match in the file",
+// "1 match in the file", "1,234 matches in the file", "10,000+ matches in the file".
+struct TMatchCount;
+std::string MatchCountText(const TMatchCount& count);
 
 }  // namespace tessarin

@@ -2,6 +2,7 @@
 // seeded random comparison with a plain search written from the rule.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -85,7 +86,13 @@ TEST(CountMatches, CountsTheWholeFileAndPlacesTheMatch) {
         EXPECT_EQ(count.Index, tc.index);
         EXPECT_EQ(count.Total, tc.total);
         EXPECT_EQ(count.More, tc.more);
+        EXPECT_FALSE(count.Stopped);
     }
+    // A count nobody waits for any more ends at once and says so.
+    const std::atomic<bool> stop{true};
+    const TMatchCount stopped = CountMatches(file.data(), file.size(), ParseFindPattern("AA"), 0, 100, &stop);
+    EXPECT_TRUE(stopped.Stopped);
+    EXPECT_EQ(stopped.Total, 0u);
 }
 
 TEST(FindNext, StartEndWrapAndNone) {
@@ -120,16 +127,43 @@ TEST(FindNext, StartEndWrapAndNone) {
         EXPECT_EQ(FindNext(file.data(), file.size(), p, tc.startAfter), tc.found) << tc.name;
     }
     EXPECT_EQ(FindNext(file.data(), 0, ParseFindPattern("3C"), 0), std::nullopt);
+    EXPECT_EQ(FindPrevious(file.data(), 0, ParseFindPattern("3C"), 0), std::nullopt);
     EXPECT_EQ(FindNext(file.data(), file.size(), TFindPattern{}, 0), std::nullopt);
 }
 
-// The rule written plainly: try every place in the wrap order.
-std::optional<size_t> PlainFind(const std::vector<uint8_t>& file, const TFindPattern& p, size_t startAfter) {
+TEST(FindPrevious, StartEndWrapAndNone) {
+    //                                0     1     2     3     4     5     6     7     8     9
+    const std::vector<uint8_t> file{0x3C, 0x42, 0x00, 0x00, 0x3C, 0x99, 0x42, 0x00, 0x3C, 0x42};
+    struct Case {
+        std::string name, pattern;
+        size_t startBefore;
+        std::optional<size_t> found;
+    };
+    const Case cases[] = {
+        {"the one before", "3C 42", 8, 0},
+        {"from the start, wrapping to the end", "3C 42", 0, 8},
+        {"from past the end", "3C 42", 1000, 8},
+        {"the match where we are is found last", "00 00", 2, 2},
+        {"wildcard", "3C ?? 42", 9, 4},
+        {"none", "42 3C", 5, std::nullopt},
+        {"all wildcards", "?? ??", 3, 2},
+    };
+    for (const Case& tc : cases) {
+        const TFindPattern p = ParseFindPattern(tc.pattern);
+        ASSERT_TRUE(p.Ok()) << tc.name;
+        EXPECT_EQ(FindPrevious(file.data(), file.size(), p, tc.startBefore), tc.found) << tc.name;
+    }
+}
+
+// The rule written plainly: try every place in the wrap order, forwards after
+// `start` or backwards before it.
+std::optional<size_t> PlainFind(const std::vector<uint8_t>& file, const TFindPattern& p, size_t start,
+                                bool forward = true) {
     const size_t n = file.size();
     if (p.Size() == 0 || p.Size() > n) return std::nullopt;
-    const size_t begin = startAfter >= n ? 0 : startAfter + 1;
+    const size_t begin = forward ? (start >= n ? 0 : start + 1) : (start == 0 || start >= n ? n - 1 : start - 1);
     for (size_t step = 0; step < n; ++step) {
-        const size_t at = (begin + step) % n;
+        const size_t at = forward ? (begin + step) % n : (begin + n - step) % n;
         if (at + p.Size() > n) continue;
         bool match = true;
         for (size_t i = 0; i < p.Size() && match; ++i) match = p.Masks[i] == 0 || file[at + i] == p.Bytes[i];
@@ -138,7 +172,7 @@ std::optional<size_t> PlainFind(const std::vector<uint8_t>& file, const TFindPat
     return std::nullopt;
 }
 
-TEST(FindNext, AgreesWithAPlainSearchOnRandomFiles) {
+TEST(FindNext, AgreesBothWaysWithAPlainSearchOnRandomFiles) {
     uint64_t seed = std::random_device{}();
     if (const char* env = std::getenv("TESSARIN_FUZZ_SEED")) seed = std::strtoull(env, nullptr, 0);
     std::mt19937_64 rng(seed);
@@ -159,6 +193,8 @@ TEST(FindNext, AgreesWithAPlainSearchOnRandomFiles) {
         const auto expected = PlainFind(file, p, startAfter);
         ASSERT_EQ(FindNext(file.data(), file.size(), p, startAfter), expected)
             << "iteration " << n << ", seed " << seed << " (TESSARIN_FUZZ_SEED)";
+        ASSERT_EQ(FindPrevious(file.data(), file.size(), p, startAfter), PlainFind(file, p, startAfter, false))
+            << "backwards, iteration " << n << ", seed " << seed << " (TESSARIN_FUZZ_SEED)";
         found += expected.has_value();
     }
     EXPECT_GT(found, 2000);

@@ -27,27 +27,33 @@ TEST(ColumnMapping, PositionAndColumnForEveryWidth) {
     }
 }
 
+// Low bit first turns every column's order round once more, whatever the others did.
 TEST(ColumnMapping, ReversedColumnsForEveryOptionPair) {
     struct Case {
-        bool mirror, playfield;
+        bool mirror, playfield, lowBitFirst;
         std::vector<bool> reversed;  // columns 0..5
     };
     const Case cases[] = {
-        {false, false, {false, false, false, false, false, false}},
-        {false, true, {true, false, true, true, false, true}},
-        {true, false, {true, true, true, true, true, true}},
-        {true, true, {false, true, false, false, true, false}},
+        {false, false, false, {false, false, false, false, false, false}},
+        {false, true, false, {true, false, true, true, false, true}},
+        {true, false, false, {true, true, true, true, true, true}},
+        {true, true, false, {false, true, false, false, true, false}},
+        {false, false, true, {true, true, true, true, true, true}},
+        {false, true, true, {false, true, false, false, true, false}},
+        {true, false, true, {false, false, false, false, false, false}},
+        {true, true, true, {true, false, true, true, false, true}},
     };
     for (const auto& tc : cases) {
         for (int c = 0; c < 6; ++c) {
             SCOPED_TRACE("mirror " + std::to_string(tc.mirror) + " playfield " + std::to_string(tc.playfield) +
-                         " column " + std::to_string(c));
-            EXPECT_EQ(IsColumnReversed(c, tc.mirror, tc.playfield), tc.reversed[size_t(c)]);
+                         " low bit first " + std::to_string(tc.lowBitFirst) + " column " + std::to_string(c));
+            EXPECT_EQ(IsColumnReversed(c, tc.mirror, tc.playfield, tc.lowBitFirst), tc.reversed[size_t(c)]);
             uint8_t all = 0;
             for (int i = 0; i < 8; ++i) {
                 const uint8_t expected = tc.reversed[size_t(c)] ? uint8_t(1u << i) : uint8_t(0x80u >> i);
-                EXPECT_EQ(CellMask(c, i, tc.mirror, tc.playfield), expected) << "cell " << i;
-                all |= CellMask(c, i, tc.mirror, tc.playfield);
+                const uint8_t mask = CellMask(c, i, tc.mirror, tc.playfield, tc.lowBitFirst);
+                EXPECT_EQ(mask, expected) << "cell " << i;
+                all |= mask;
             }
             EXPECT_EQ(all, 0xFF) << "the eight cells must cover the eight bits";
         }

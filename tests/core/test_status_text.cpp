@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/ByteFind.h"
 #include "view/StatusText.h"
 
 namespace tessarin {
@@ -34,9 +35,9 @@ TEST(StatusText, TableOfStates) {
     large.RowStride = 2;
     large.ZoomPercent = 50;
 
-    auto withMatch = [&](size_t index, size_t total, bool more) {
+    auto withMatch = [&](size_t index, size_t total, bool more, std::optional<int64_t> record = std::nullopt) {
         TStatusValues v = offGrid;
-        v.Match = TStatusMatch{index, total, more};
+        v.Match = TStatusMatch{index, total, more, record};
         return v;
     };
 
@@ -73,8 +74,24 @@ TEST(StatusText, TableOfStates) {
          "current column 1 \u00B7 offsets 0000 0010 0020 \u00B7 match 10,000+ of 10,000+ | 4096 bytes"},
         {"counting stopped after the match", withMatch(12, 10000, true),
          "current column 1 \u00B7 offsets 0000 0010 0020 \u00B7 match 12 of 10,000+ | 4096 bytes"},
+        {"a match shown from its record's first row", withMatch(2, 5, false, 65),
+         "current column 1 \u00B7 offsets 0000 0010 0020 \u00B7 match 2 of 5 in record 65 | 4096 bytes"},
     };
     for (const Case& tc : cases) EXPECT_EQ(StatusText(tc.values), tc.text) << tc.name;
+}
+
+// The Find box's count of the whole file's matches, as the user types.
+TEST(StatusText, MatchCountsAsTheFindBoxSaysThem) {
+    const struct {
+        TMatchCount count;
+        std::string text;
+    } cases[] = {
+        {{0, 0, false, false}, "No match in the file"},
+        {{0, 1, false, false}, "1 match in the file"},
+        {{0, 1234, false, false}, "1,234 matches in the file"},
+        {{0, 10000, true, false}, "10,000+ matches in the file"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatchCountText(c.count), c.text);
 }
 
 }  // namespace

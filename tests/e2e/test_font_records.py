@@ -3,8 +3,8 @@
 The PSF2 font made in the test has a 32-byte header and 32-byte glyphs. With two
 columns side by side at a stride of 2, Ctrl+J asks for the records first (header 32,
 record size 32) and then for a record number: glyph 1 comes to the top row, and every
-cell of it reads back from the screen. Ctrl+C then puts the rows in view on the
-clipboard two bytes a line, as a source holds a 16-pixel glyph. With Descend, from the
+cell of it reads back from the screen. Ctrl+C then puts the glyph on the clipboard,
+whole, two bytes a line, as a source holds a 16-pixel glyph. With Descend, from the
 glyph's last row, Ctrl+L shows the same glyph upside down, as a bitmap stored bottom
 row first needs."""
 
@@ -46,11 +46,8 @@ def test(session):
     answer_fields(viewer, "ctrl+j", "Go to record", [str(stride.GLYPH_INDEX)])
     viewer.expect_picture("glyph 1 at the top after Go to record", grid, stride.GLYPH)
 
-    # Copy: the rows in view, two bytes (one glyph row) a line.
-    rows = session.wait_grid(viewer.window).client_height // xh.ROW_HEIGHT
-    shown = font[address:address + 2 * rows]
-    xh.check(len(shown) == 2 * rows, f"{rows} rows in view run past the font's end")
-    clip.copy_and_read(session, "two bytes a row", hex_rows(shown, 2))
+    # Copy: the glyph whole, however many rows are in view, two bytes (one glyph row) a line.
+    clip.copy_and_read(session, "the glyph, two bytes a row", hex_rows(font[address:address + 32], 2))
 
     # Descend from the glyph's last row: the glyph upside down.
     session.key("ctrl+d")

@@ -279,8 +279,8 @@ private:
 
     std::string Menu() {
         static const char* const names[] = {"Open2", "Save1", "Saveas1", "Exit1", "Stretch1", "Ascend1", "Desend1",
-                                            "Invert1", "Mirror1", "Playfield1", "Nshortcut", "N1", "N2", "N3",
-                                            "N4", "N5", "N6", "Goto1", "Bitmode", "Syncoffsets1", "About1"};
+                                            "Invert1", "Mirror1", "Playfield1", "LowBitFirst1", "Nshortcut", "N1",
+                                            "N2", "N3", "N4", "N5", "N6", "Goto1", "Bitmode", "Syncoffsets1", "About1"};
         const char* name = names[Uniform(rng_, 0, int(std::size(names)) - 1)];
         if (auto* item = form_->FindComponent(name)) item->Action()->trigger();
         return std::string("menu ") + name;
@@ -308,7 +308,8 @@ private:
         const auto& s = f.State;
         const QImage& image = f.Canvas().Image();
         const TViewOptions opt = f.Options();
-        const test::GridOracle o(s, opt.Ascend, opt.Mirror, opt.Playfield, f.ClientHeight());
+        test::GridOracle o(s, opt.Ascend, opt.Mirror, opt.Playfield, f.ClientHeight());
+        o.lowBitFirst = opt.LowBitFirst;
         const int rows = o.PageRows();
         if (rows == 0) return {};
         const QRgb set = f.Canvas().Rgb(opt.Invert ? TColor::clWindow : TColor::clWindowText);

@@ -17,6 +17,7 @@ struct GridOracle {
     int64_t fileSize;
     std::array<int32_t, kMaxColumns> offsets;
     bool ascend, mirror, playfield;
+    bool lowBitFirst = false;  // every byte's bit 0 leftmost, on top of the other orders
 
     GridOracle(const TViewerState& s, bool ascend_, bool mirror_, bool playfield_, int clientHeight_)
         : offsetWidth(s.OffsetWidth),
@@ -64,7 +65,7 @@ struct GridOracle {
     }
     uint8_t Mask(int p, int i) const {
         const int c = Column(p);
-        const bool reversed = mirror != (playfield && c != 1 && c != 4);
+        const bool reversed = (mirror != (playfield && c != 1 && c != 4)) != lowBitFirst;
         return reversed ? uint8_t(1u << i) : uint8_t(0x80u >> i);
     }
     bool BitSet(const std::vector<uint8_t>& bytes, int p, int i, int r) const {

@@ -76,6 +76,22 @@ std::optional<std::vector<std::string>> FakeDialogs::InputFields(QWidget*, const
     return answer;
 }
 
+std::optional<std::vector<std::string>> FakeDialogs::InputFieldsWithRemark(QWidget* owner, const std::string& caption,
+                                                                          const std::vector<std::string>& prompts,
+                                                                          const std::vector<std::string>& defaults,
+                                                                          const TRemarkWork& remark) {
+    auto answer = InputFields(owner, caption, prompts, defaults);
+    if (answer && !answer->empty()) {
+        const std::atomic<bool> stop{false};
+        Remarks.push_back(remark(answer->front(), stop));
+    }
+    return answer;
+}
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t from, size_t n) {
+    return {b.begin() + ptrdiff_t(from), b.begin() + ptrdiff_t(from + n)};
+}
+
 std::optional<int> FakeDialogs::ChooseOne(QWidget*, const std::string& caption, const std::string& prompt,
                                           const std::vector<std::string>& choices, int defaultIndex) {
     ChoicesAsked.push_back({caption, prompt, choices, defaultIndex});
@@ -226,8 +242,10 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton b
 
 
 GridOracle OracleOf(TForm1& form) {
-    return GridOracle(form.State, form.Ascend1->Checked(), form.Mirror1->Checked(), form.Playfield1->Checked(),
-                      form.ClientHeight());
+    GridOracle o(form.State, form.Ascend1->Checked(), form.Mirror1->Checked(), form.Playfield1->Checked(),
+                 form.ClientHeight());
+    o.lowBitFirst = form.LowBitFirst1->Checked();
+    return o;
 }
 
 namespace {

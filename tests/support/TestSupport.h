@@ -69,6 +69,13 @@ public:
     std::optional<std::vector<std::string>> InputFields(QWidget* owner, const std::string& caption,
                                                         const std::vector<std::string>& prompts,
                                                         const std::vector<std::string>& defaults) override;
+    // Answers from FieldsAnswers too, and keeps the remark its work gives for the
+    // first field's answer, as if the user had typed it.
+    std::optional<std::vector<std::string>> InputFieldsWithRemark(QWidget* owner, const std::string& caption,
+                                                                  const std::vector<std::string>& prompts,
+                                                                  const std::vector<std::string>& defaults,
+                                                                  const TRemarkWork& remark) override;
+    std::vector<std::string> Remarks;
     std::optional<int> ChooseOne(QWidget* owner, const std::string& caption, const std::string& prompt,
                                  const std::vector<std::string>& choices, int defaultIndex) override;
 
@@ -93,6 +100,8 @@ private:
 };
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
+// The n bytes of `b` from `from` on.
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t from, size_t n);
 
 // Sets the image's byte at `address` to `value` behind the grid's back and records it in
 // the window's history as a step of its own, so that the window counts the image as

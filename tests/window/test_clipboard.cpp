@@ -51,10 +51,6 @@ protected:
     FakeClipboard clip;
 };
 
-std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t from, size_t n) {
-    return {b.begin() + ptrdiff_t(from), b.begin() + ptrdiff_t(from + n)};
-}
-
 // Columns lined up side by side show a picture's rows: Copy takes each row's bytes
 // from left to right, row after row (with Descend from the bottom row up), and the
 // text pastes back to the same bytes. Other columns standing apart copy the current
@@ -100,6 +96,114 @@ TEST_F(Clipboard, LinedUpColumnsCopyTheirRowsLeftToRight) {
         }
     }
     EXPECT_FALSE(f.Modified());
+}
+
+// With records set, Copy takes the record that holds the current column's top row,
+// whole, a line of text a row as the columns show it; Copy range proposes the same
+// bytes and keeps the rows' shape.
+TEST_F(Clipboard, RecordsCopyTheRecordThatHoldsTheTopRow) {
+    const auto bytes = Pattern(32 + 32 * 20, 18);  // a font of header 32 and glyphs of 32 bytes
+    const struct {
+        const char* name;
+        int columns;
+        bool descend, mirror;
+    } cases[] = {{"one column", 1, false, false},
+                 {"side by side", 2, false, false},
+                 {"side by side, descend", 2, true, false},
+                 {"side by side, mirror", 2, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        auto& f = StartClip(bytes);
+        SetByteWidth(c.columns);
+        SetClientHeight(8 * 12);  // fewer rows than a glyph has
+        if (c.columns == 2) {
+            dialogs.InputAnswers.push_back("2");
+            PressKey(Qt::Key_R, Qt::ControlModifier);  // a 16-pixel glyph: 2 bytes a row
+        }
+        dialogs.FieldsAnswers.push_back(std::vector<std::string>{"32", "0x20"});
+        Trigger(f.Records1);
+        if (c.descend) PressKey(Qt::Key_D, Qt::ControlModifier);
+        if (c.mirror) PressKey(Qt::Key_M, Qt::ControlModifier);
+        GotoAddress("8A");  // row 5 of glyph 3, which starts at 0x80
+        if (c.columns == 2) PressKey(Qt::Key_L, Qt::ControlModifier);
+        PressKey(Qt::Key_C, Qt::ControlModifier);
+        ASSERT_TRUE(clip.Content);
+        const size_t width = size_t(c.columns);
+        const auto glyph = Slice(bytes, 0x80, 32);
+        EXPECT_EQ(*clip.Content, FormatHex(glyph, width));
+        // The picture as shown: each row's bytes left to right, upside down under
+        // Descend, mirrored as a whole under Mirror.
+        auto pictureShows = [&](const std::vector<uint8_t>& rowsOf, int rows) {
+            if (clip.Picture.size() != QSize(8 * c.columns, rows))
+                return ::testing::AssertionFailure() << "size " << clip.Picture.width() << "x" << clip.Picture.height();
+            for (int r = 0; r < rows; ++r)
+                for (int x = 0; x < 8 * c.columns; ++x) {
+                    const size_t row = size_t(c.descend ? rows - 1 - r : r);
+                    const size_t at = row * width + size_t(c.mirror ? c.columns - 1 - x / 8 : x / 8);
+                    const uint8_t mask = c.mirror ? uint8_t(1 << (x % 8)) : uint8_t(0x80 >> (x % 8));
+                    const bool set = at < rowsOf.size() && (rowsOf[at] & mask);
+                    if ((clip.Picture.pixel(x, r) == qRgb(0, 0, 0)) != set)
+                        return ::testing::AssertionFailure() << "pixel " << x << "," << r;
+                }
+            return ::testing::AssertionSuccess();
+        };
+        EXPECT_TRUE(pictureShows(glyph, int(32 / width)));
+        // Copy range offers the glyph and copies it in the same shape.
+        dialogs.FieldsAnswers.push_back(std::vector<std::string>{"80", "20"});
+        clip.Content.reset();
+        Trigger(f.Copyrange1);
+        EXPECT_EQ(dialogs.FieldsAsked.back().Defaults, (std::vector<std::string>{"0080", "20"}));
+        ASSERT_TRUE(clip.Content);
+        EXPECT_EQ(*clip.Content, FormatHex(glyph, width));
+        // A length that leaves the last row short.
+        dialogs.FieldsAnswers.push_back(std::vector<std::string>{"80", "1F"});
+        Trigger(f.Copyrange1);
+        EXPECT_EQ(*clip.Content, FormatHex(Slice(glyph, 0, 31), width));
+        if (!c.descend) {
+            EXPECT_TRUE(pictureShows(Slice(glyph, 0, 31), int((31 + width - 1) / width)));
+        }
+    }
+}
+
+// An X bitmap keeps each row's leftmost pixel in bit 0. Pasted whole and lined up
+// with Ctrl+L, it reads the right way round under Low bit first; Mirror then shows
+// it mirrored as a whole, and lining up again under Mirror changes nothing.
+TEST_F(Clipboard, APastedXBitmapReadsTheRightWayRoundWithLowBitFirst) {
+    const char* const picture[] = {
+        "X...............",
+        "XX.............X",
+        "XXX...........XX",
+        "XXXXXXXX.XXXXXXX",
+    };
+    clip.Content =
+        "#define corner_width 16\n#define corner_height 4\n"
+        "static unsigned char corner_bits[] = {\n   0x01, 0x00, 0x03, 0x80, 0x07, 0xc0, 0xff, 0xfe };\n";
+    auto& f = StartClip(std::vector<uint8_t>(64, 0));
+    SetByteWidth(2);
+    dialogs.InputAnswers.push_back("2");
+    PressKey(Qt::Key_R, Qt::ControlModifier);
+    GotoAddress("10");
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(dialogs.Messages.empty()) << LastMessage();
+    PressKey(Qt::Key_L, Qt::ControlModifier);
+    // The cell at screen cell k of row r, against the picture's pixel at column x.
+    auto shows = [&](auto pixelAt) {
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 16; ++k)
+                if (CellSet(k, r) != (picture[r][pixelAt(k)] == 'X'))
+                    return ::testing::AssertionFailure() << "cell " << k << ", row " << r;
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(shows([](int k) { return k / 8 * 8 + 7 - k % 8; })) << "without it every byte reads backwards";
+    Trigger(f.LowBitFirst1);
+    EXPECT_TRUE(f.LowBitFirst1->Checked());
+    EXPECT_TRUE(shows([](int k) { return k; }));
+    Trigger(f.Mirror1);
+    EXPECT_TRUE(shows([](int k) { return 15 - k; }));
+    PressKey(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(shows([](int k) { return 15 - k; }));
+    EXPECT_TRUE(GridShowsBytes(f, Image()));
 }
 
 TEST_F(Clipboard, CopyThenPasteElsewhereGivesTheSameBytesInEveryFormat) {
@@ -260,7 +364,7 @@ TEST_F(Clipboard, CopyRangeCopiesTheBytesAsked) {
     EXPECT_EQ(dialogs.FieldsAsked[0].Caption, "Copy range");
     EXPECT_EQ(dialogs.FieldsAsked[0].Defaults, (std::vector<std::string>{"0020", "19"}));
     ASSERT_TRUE(clip.Content);
-    EXPECT_EQ(*clip.Content, FormatAsmBinary(Slice(bytes, 0x3E0, 8)));
+    EXPECT_EQ(*clip.Content, FormatAsmBinary(Slice(bytes, 0x3E0, 8), 1));
     // One pixel a bit, most significant bit leftmost in an unmirrored column.
     ASSERT_EQ(clip.Picture.size(), QSize(8, 8));
     for (int r = 0; r < 8; ++r)

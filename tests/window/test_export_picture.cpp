@@ -227,7 +227,8 @@ TEST_F(ExportPicture, TheMenusKeepTheirItemsAroundTheNewOnes) {
     EXPECT_EQ(titles[1]->text(), "&Edit");
     EXPECT_EQ(captionsOf(titles[1]->menu()), (std::vector<std::string>{"Undo", "Redo", "&Copy", "Copy &format",
                                                                        "Copy &range...", "&Paste", "&Find bytes...",
-                                                                       "Find &next", "Go to &record..."}));
+                                                                       "Find &next", "Find pre&vious",
+                                                                       "Go to &record..."}));
     EXPECT_EQ(titles[2]->text(), "&View");
     EXPECT_EQ(f.Copy1->Action()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     EXPECT_EQ(f.Paste1->Action()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));

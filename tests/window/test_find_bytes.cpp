@@ -19,6 +19,7 @@ protected:
         PressKey(Qt::Key_F, Qt::ControlModifier);
     }
     void FindNext() { PressKey(Qt::Key_F3); }
+    void FindPrevious() { PressKey(Qt::Key_F3, Qt::ShiftModifier); }
     void GotoAddress(const std::string& hex) {
         dialogs.InputAnswers.push_back(hex);
         PressKey(Qt::Key_G, Qt::ControlModifier);
@@ -95,6 +96,60 @@ TEST_F(FindBytes, FindNextGoesOnAndWrapsPastTheEndOfTheFile) {
     FindNext();
     EXPECT_EQ(Top(), 10);
     EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+// The box says how many matches the whole file has for the text as typed; Shift+F3
+// goes back, wrapping round the start, also from a match the scroll range kept off
+// the top row.
+TEST_F(FindBytes, TheBoxCountsAndFindPreviousGoesBack) {
+    auto& f = StartMarked({{10, {0xBE, 0xEF}}, {500, {0xBE, 0xEF}}, {998, {0xBE, 0xEF}}});
+    const struct {
+        const char* text;
+        const char* remark;
+    } counts[] = {{"BEEF", "3 matches in the file"}, {"BE EF ?? ??", "2 matches in the file"},
+                  {"00 ?? 00", "988 matches in the file"}, {"EF BE", "No match in the file"}, {"BE E", ""}};
+    for (const auto& c : counts) {
+        dialogs.Remarks.clear();
+        Find(c.text);
+        EXPECT_EQ(dialogs.Remarks, std::vector<std::string>{c.remark}) << c.text;
+    }
+    EXPECT_EQ(dialogs.Messages.size(), 2u) << "not found, and not bytes";
+    dialogs.Messages.clear();
+    PressKey(Qt::Key_Home);
+    Find("BEEF");
+    EXPECT_EQ(dialogs.Remarks.back(), "3 matches in the file");
+    EXPECT_EQ(Top(), 10);
+    FindPrevious();  // round the start to the last match, which the range keeps at 974
+    EXPECT_EQ(Top(), 974);
+    FindPrevious();
+    EXPECT_EQ(Top(), 500);
+    FindPrevious();
+    EXPECT_EQ(Top(), 10);
+    FindNext();
+    EXPECT_EQ(Top(), 500);
+    EXPECT_TRUE(dialogs.Messages.empty()) << MessageTexts().front();
+    EXPECT_EQ(f.Findprevious1->Action()->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+}
+
+// With records set a match shows its record from the record's first row, and the
+// status bar names the record; Find next and previous go on from the match itself.
+TEST_F(FindBytes, AMatchShowsItsRecordFromTheTop) {
+    auto& f = StartMarked({{100, {0x3C, 0x42}}, {300, {0x3C, 0x42}}, {600, {0x3C, 0x42}}});
+    dialogs.FieldsAnswers.push_back(std::vector<std::string>{"0x10", "64"});
+    Trigger(f.Records1);
+    Trigger(f.StatusBar1);
+    GotoAddress("12C");  // 300: the match there is passed over
+    Find("3C 42");
+    EXPECT_EQ(Top(), 16 + 9 * 64);  // 600 lies in record 9
+    EXPECT_NE(f.StatusBarText().find("\u00B7 match 3 of 3 in record 9 |"), std::string::npos) << f.StatusBarText();
+    FindPrevious();
+    EXPECT_EQ(Top(), 16 + 4 * 64);  // 300 in record 4
+    EXPECT_NE(f.StatusBarText().find("match 2 of 3 in record 4"), std::string::npos) << f.StatusBarText();
+    FindPrevious();
+    EXPECT_EQ(Top(), 16 + 1 * 64);  // 100 in record 1
+    FindNext();
+    EXPECT_EQ(Top(), 16 + 4 * 64);
+    EXPECT_TRUE(dialogs.Messages.empty()) << MessageTexts().front();
 }
 
 TEST_F(FindBytes, NotFoundChangesNothing) {

@@ -14,12 +14,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QLabel>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -182,6 +185,63 @@ TEST_F(QtDialogs, OpenDialogShowsOurFilterLabelsAndMatchesTheirPatterns) {
     EXPECT_EQ(labels, (QStringList{"Binary files (*.bin;*.a26)", "Any file (*.*)"}));
     shownWithBinaryFilter.sort();
     EXPECT_EQ(shownWithBinaryFilter, (QStringList{"game.a26", "rom.BIN"}));
+}
+
+// Choosing "Any file" leaves the focus in the name field, so typing goes on there.
+TEST_F(QtDialogs, OpenDialogKeepsTypingInTheNameFieldAfterTheFilterChanges) {
+    TQtDialogs dialogs;
+    TFileDialogRequest request;
+    request.Filters = OpenDialogFilters();
+    std::string focused;
+    WhenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(combo, nullptr);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);  // "Any file (*.*)"
+        EXPECT_EQ(dialog->selectedNameFilter(), "Any file (*.*)");
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000 && (!QApplication::focusWidget() ||
+                                          QApplication::focusWidget()->objectName() != "fileNameEdit"))
+            QTest::qWait(10);
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "";
+        dialog->reject();
+    });
+    EXPECT_FALSE(dialogs.OpenFile(nullptr, request).has_value());
+    EXPECT_EQ(focused, "fileNameEdit");
+}
+
+// The line under a field follows the typing: each text's work runs on a thread of its
+// own, a new text stops the work before it, and only the latest answer is shown.
+TEST_F(QtDialogs, TheRemarkLineFollowsTheTyping) {
+    TQtDialogs dialogs;
+    std::atomic<bool> slowStopped{false};
+    const TRemarkWork work = [&slowStopped](const std::string& text, const std::atomic<bool>& stop) {
+        if (text == "slow") {
+            while (!stop.load()) std::this_thread::yield();
+            slowStopped = true;
+        }
+        return "<" + text + ">";
+    };
+    QString shown;
+    WhenModalShows([&](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>();
+        auto* remark = w->findChild<QLabel*>("Remark");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(remark, nullptr);
+        QTest::keyClicks(edit, "3c");  // replaces the selected default
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000 && remark->text() != "<3c>") QTest::qWait(10);
+        shown = remark->text();
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialogs.InputFieldsWithRemark(nullptr, "Find bytes", {"Bytes:"}, {"slow"}, work),
+              std::vector<std::string>{"3c"});
+    EXPECT_EQ(shown, "<3c>");
+    EXPECT_TRUE(slowStopped);
 }
 
 // A name that is no valid UTF-8 cannot be shown as it is; accepted unchanged, it is

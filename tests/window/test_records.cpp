@@ -1,6 +1,9 @@
 // Records: a header and records of one size, as a PSF2 font lays out its glyphs. The
 // status bar names the record and row under the pointer, Go to record jumps to one,
 // and a thin line marks each record's first row; with no records nothing changes.
+#include <functional>
+
+#include "document/ByteText.h"
 #include "support/TestSupport.h"
 
 namespace tessarin::test {
@@ -78,6 +81,78 @@ TEST_F(Records, AFontsGlyphsAreCountedFoundAndMarked) {
     SetRecords("32", "");
     EXPECT_EQ(f.State.RecordSize, 0);
     EXPECT_EQ(f.Canvas().Image(), plain);
+}
+
+// A repaint does not erase, yet after every change the canvas is exactly what a full
+// repaint (erase, then paint) gives: no record line of an earlier picture stays.
+TEST_F(Records, EveryRepaintEqualsAFullRepaint) {
+    const auto bytes = Pattern(4 + 16 * 64, 53);  // a PSF1 font: header 4, glyphs of 16
+    const struct {
+        const char* name;
+        bool records;  // the action needs records
+        std::function<void()> run;
+    } actions[] = {
+        {"16 Downs", false, [&] { for (int i = 0; i < 16; ++i) PressKey(Qt::Key_Down); }},
+        {"the wheel", false, [&] { SendWheel(*form, {0, -120}); Settle(); }},
+        {"Go to record", true, [&] { GoToRecord("9"); }},
+        {"Goto", false, [&] {
+             dialogs.InputAnswers.push_back("3");
+             PressKey(Qt::Key_G, Qt::ControlModifier);
+         }},
+        {"an edit", false, [&] {
+             const TRect cell = OracleOf(*form).CellRect(3, 7);
+             Click(Qt::LeftButton, cell.Left + 2, cell.Top + 2);
+         }},
+        {"a find", false, [&] {
+             // F3 with nothing sought yet opens the box: bytes from the middle of a glyph.
+             dialogs.FieldsAnswers.push_back(std::vector<std::string>{FormatHex(Slice(bytes, 0x157, 4))});
+             PressKey(Qt::Key_F3);
+         }},
+        {"a column selected and left", false, [&] {
+             PressKey(Qt::Key_Tab);
+             PressKey(Qt::Key_Down);
+             PressKey(Qt::Key_Tab);
+         }},
+    };
+    for (const bool records : {false, true})
+        for (const bool descend : {false, true}) {
+            form.reset();
+            auto& f = StartWith(bytes);
+            SetByteWidth(2);
+            SetClientHeight(20 * 12 + 5);  // the row below the page partly shown
+            if (records) SetRecords("4", "16");
+            if (descend) PressKey(Qt::Key_D, Qt::ControlModifier);
+            for (const auto& a : actions) {
+                if (a.records && !records) continue;
+                SCOPED_TRACE(std::string(a.name) + (records ? ", records" : ", no records") +
+                             (descend ? ", descend" : ", ascend"));
+                a.run();
+                const QImage repainted = f.Canvas().Image();
+                f.Refresh();
+                EXPECT_EQ(repainted, f.Canvas().Image());
+            }
+            EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front().Text;
+        }
+}
+
+// The command line's records and offset, as the window takes them once the file is open.
+TEST_F(Records, TheCommandLinesRecordsAndOffsetAreTaken) {
+    const auto bytes = Pattern(4 + 16 * 40, 54);
+    const std::string file = dir.Write("font.psf", bytes);
+    auto& f = Start({file});
+    const TCommandLine line = ParseCommandLine({"--records", "4,0x10", "--offset", "24", file});
+    ASSERT_EQ(line.Error, "");
+    EXPECT_EQ(f.ApplyStartOptions(line.Options), "");
+    EXPECT_EQ(f.State.RecordHeader, 4);
+    EXPECT_EQ(f.State.RecordSize, 16);
+    EXPECT_EQ(Top(), 0x24);  // record 2's first row, and every column with it
+    EXPECT_TRUE(LineAt(0, 0, true));
+    EXPECT_TRUE(LineAt(0, 16, true));
+    EXPECT_TRUE(GridShowsBytes(f, bytes));
+
+    const std::string past = f.ApplyStartOptions(ParseCommandLine({"--offset", "284", file}).Options);
+    EXPECT_EQ(past.rfind("tessarin: --offset 284 lies past the end of the file", 0), 0u) << past;
+    EXPECT_EQ(Top(), 0x24);
 }
 
 TEST_F(Records, BadSizesAreRefusedAndGoToRecordAsksForRecordsFirst) {

@@ -143,10 +143,11 @@ TEST_F(RowStride, LoadingAnotherFileKeepsTheStride) {
     EXPECT_EQ(dialogs.Inputs.back().Default, "8");
 }
 
-// Side by side gives the column at display position p the lead column's offset + p;
-// one after another + p screens of rows. Both count display positions, so Mirror
-// lines the columns up from the right.
-TEST_F(RowStride, LiningUpColumnsFollowsDisplayPositions) {
+// Side by side gives column c the lead column's offset + c; one after another + c
+// screens of rows (less the lead column's own number). Under Mirror the lead column is
+// the last one, so the columns line up from the right, and switching Mirror leaves a
+// lined-up picture lined up.
+TEST_F(RowStride, LiningUpColumnsKeepsTheLeadColumnsOffset) {
     using Offsets = std::array<int32_t, kMaxColumns>;
     auto& f = StartWith(Pattern(5000, 8));
     SetByteWidth(4);
@@ -168,10 +169,13 @@ TEST_F(RowStride, LiningUpColumnsFollowsDisplayPositions) {
 
     PressKey(Qt::Key_M, Qt::ControlModifier);  // column 3 leads now
     PressKey(Qt::Key_L, Qt::ControlModifier);
-    EXPECT_EQ(f.State.ColumnOffsets, (Offsets{127, 126, 125, 124, 4, 4}));
+    EXPECT_EQ(f.State.ColumnOffsets, (Offsets{121, 122, 123, 124, 4, 4}));
     EXPECT_EQ(f.State.CurrentColumn, 2);
-    EXPECT_EQ(f.ScrollBar().Position(), 125);
+    EXPECT_EQ(f.ScrollBar().Position(), 123);
     EXPECT_TRUE(GridShowsBytes(f, Pattern(5000, 8)));
+    PressKey(Qt::Key_M, Qt::ControlModifier);
+    PressKey(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(f.State.ColumnOffsets, (Offsets{121, 122, 123, 124, 4, 4})) << "lined up either way";
 }
 
 // With Descend, lining the columns up shows the picture that Ascend shows, upside

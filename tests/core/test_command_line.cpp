@@ -1,0 +1,78 @@
+// The command line: files, --offset, --records, --help, "--" and what is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace tessarin {
+namespace {
+
+TEST(CommandLine, ReadsOptionsAndFiles) {
+    auto options = [](std::vector<std::string> files, std::optional<int64_t> offset = {},
+                      std::optional<int64_t> header = {}, std::optional<int64_t> size = {}) {
+        return TStartOptions{std::move(files), offset, header, size};
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        TStartOptions expected;
+    } cases[] = {
+        {"nothing", {}, options({})},
+        {"a file", {"font.psf"}, options({"font.psf"})},
+        {"the first file opens, the rest stay as ever", {"a", "b"}, options({"a", "b"})},
+        {"a file named like a Qt option", {"-reverse"}, options({"-reverse"})},
+        {"offset in hexadecimal", {"--offset", "3E", "f"}, options({"f"}, 0x3E)},
+        {"offset with 0x and =", {"--offset=0x3e", "f"}, options({"f"}, 0x3E)},
+        {"records in decimal", {"f", "--records", "4,16"}, options({"f"}, {}, 4, 16)},
+        {"records in hexadecimal", {"--records=0x20,0x20", "f"}, options({"f"}, {}, 32, 32)},
+        {"both, the last offset counts", {"--offset", "1", "--records", "0,8", "--offset", "10", "f"},
+         options({"f"}, 0x10, 0, 8)},
+        {"-- ends the options", {"--", "--x"}, options({"--x"})},
+        {"-- then more", {"--offset", "2", "--", "--help", "--"}, options({"--help", "--"}, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ(line.Error, "");
+        EXPECT_FALSE(line.Help);
+        EXPECT_EQ(line.Options, c.expected);
+    }
+    EXPECT_TRUE(ParseCommandLine({"f", "--help"}).Help);
+}
+
+TEST(CommandLine, RefusesWithOneLine) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--x"}, "tessarin: unknown option --x"},
+        {{"f", "--width=3"}, "tessarin: unknown option --width"},
+        {{"--offset"}, "tessarin: --offset needs a value: --offset HEX"},
+        {{"--offset", "G1"}, "tessarin: --offset G1: wants a hexadecimal address"},
+        {{"--offset", "-3"}, "tessarin: --offset -3: wants a hexadecimal address"},
+        {{"--offset", "100000000"}, "tessarin: --offset 100000000: wants a hexadecimal address"},
+        {{"--records", "16"}, "tessarin: --records 16: wants a header size and a record size above 0"},
+        {{"--records", "4,0"}, "tessarin: --records 4,0: wants a header size and a record size above 0"},
+        {{"--records", "4,x"}, "tessarin: --records 4,x: wants a header size and a record size above 0"},
+        {{"--records", " 4,16"}, "tessarin: --records  4,16: wants a header size and a record size above 0"},
+        {{"--help=yes"}, "tessarin: --help takes no value"},
+    };
+    for (const auto& c : cases) {
+        const TCommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ(line.Error.rfind(c.error, 0), 0u) << line.Error;
+        EXPECT_EQ(line.Error.find('\n'), std::string::npos) << line.Error;
+        EXPECT_EQ(line.Options, TStartOptions{}) << c.error;
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOption) {
+    const std::string help = CommandLineHelp();
+    for (const char* option : {"--offset HEX", "--records HEADER,SIZE", "--help", "  -- "})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.rfind("Usage: tessarin [OPTION]... [FILE]\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tessarin
