@@ -56,8 +56,13 @@ const TOption kOptions[] = {
 
 }  // namespace
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+TCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                              const std::function<bool(const std::string&)>& namesFile) {
     TCommandLine line;
+    if (!args.empty() && namesFile && namesFile(args.front())) {
+        line.Options.Files = args;
+        return line;
+    }
     bool optionsEnd = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

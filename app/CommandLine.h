@@ -6,6 +6,7 @@
 // the rest are ignored, as ever, so a file named like "-reverse" needs no "--".
 // Adding an option is adding a row to the table in CommandLine.cpp.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,11 @@ struct TCommandLine {
     std::string Error;
 };
 
-// Reads the arguments after the program's name.
-TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+// Reads the arguments after the program's name. A first argument for which namesFile
+// says it names an existing file is that file, whatever it looks like, and the rest
+// are ignored, as they always were.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                              const std::function<bool(const std::string&)>& namesFile = {});
 
 // The usage and every option, one a line, for --help.
 std::string CommandLineHelp();

@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
     // ("-reverse", "-style"), so Qt sees only the program's name.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    const tessarin::TCommandLine line = tessarin::ParseCommandLine(args);
+    const tessarin::TCommandLine line = tessarin::ParseCommandLine(args, tessarin::FileExists);
     if (!line.Error.empty()) {
         std::fprintf(stderr, "%s\n", line.Error.c_str());
         return 2;

@@ -40,6 +40,11 @@ TEST(CommandLine, ReadsOptionsAndFiles) {
         EXPECT_EQ(line.Options, c.expected);
     }
     EXPECT_TRUE(ParseCommandLine({"f", "--help"}).Help);
+    // A first argument that names an existing file opens it, options or not.
+    const auto existing = [](const std::string& name) { return name == "--x"; };
+    EXPECT_EQ(ParseCommandLine({"--x", "--offset", "3"}, existing).Options, options({"--x", "--offset", "3"}));
+    EXPECT_EQ(ParseCommandLine({"--offset", "3", "--x"}, existing).Options, options({"--x"}, 3));
+    EXPECT_EQ(ParseCommandLine({"--y"}, existing).Error.rfind("tessarin: unknown option --y", 0), 0u);
 }
 
 TEST(CommandLine, RefusesWithOneLine) {
