@@ -43,7 +43,8 @@ TEST(CommandLine, ReadsOptionsAndFiles) {
     // A first argument that names an existing file opens it, options or not.
     const auto existing = [](const std::string& name) { return name == "--x"; };
     EXPECT_EQ(ParseCommandLine({"--x", "--offset", "3"}, existing).Options, options({"--x", "--offset", "3"}));
-    EXPECT_EQ(ParseCommandLine({"--offset", "3", "--x"}, existing).Options, options({"--x"}, 3));
+    // Only as the first: later it is read as an option.
+    EXPECT_EQ(ParseCommandLine({"--offset", "3", "--x"}, existing).Error.rfind("tessarin: unknown option --x", 0), 0u);
     EXPECT_EQ(ParseCommandLine({"--y"}, existing).Error.rfind("tessarin: unknown option --y", 0), 0u);
 }
 
