@@ -32,22 +32,18 @@ void TForm1::Findbytes1Click(TMenuItem&) {
     FindFromTopRow(true);
 }
 
-void TForm1::Findnext1Click(TMenuItem& sender) {
-    if (!State.Loaded()) return;
-    if (findPattern_.Size() == 0) {
-        Findbytes1Click(sender);
-        return;
-    }
-    FindFromTopRow(true);
-}
+void TForm1::Findnext1Click(TMenuItem& sender) { FindAgain(sender, true); }
 
-void TForm1::Findprevious1Click(TMenuItem& sender) {
+void TForm1::Findprevious1Click(TMenuItem& sender) { FindAgain(sender, false); }
+
+void TForm1::FindAgain(TMenuItem& sender, bool forward) {
     if (!State.Loaded()) return;
+    // Nothing searched for yet: ask for the bytes first.
     if (findPattern_.Size() == 0) {
         Findbytes1Click(sender);
         return;
     }
-    FindFromTopRow(false);
+    FindFromTopRow(forward);
 }
 
 void TForm1::FindFromTopRow(bool forward) {

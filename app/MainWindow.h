@@ -181,6 +181,8 @@ protected:
     void Findbytes1Click(TMenuItem& sender);
     void Findnext1Click(TMenuItem& sender);
     void Findprevious1Click(TMenuItem& sender);
+    // Find next or previous with the bytes last searched for (asks for them when none).
+    void FindAgain(TMenuItem& sender, bool forward);
 
 private:
     void CreateMenu();
