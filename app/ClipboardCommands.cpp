@@ -74,23 +74,52 @@ bool LinedUpSideBySide(const TGridGeometry& g) {
     return true;
 }
 
+// What a copied row is: a picture's whole row, the columns standing side by side, or
+// the current column's byte alone. Byte j counts in file order.
+class TCopiedRow {
+public:
+    TCopiedRow(const TGridGeometry& g, int currentColumn)
+        : g_(g),
+          picture_(g.Layout().BytesAcross() > 1),
+          sideBySide_(!picture_ && LinedUpSideBySide(g)),
+          current_(currentColumn) {}
+    int Width() const { return picture_ ? g_.Layout().BytesAcross() : sideBySide_ ? g_.ByteWidth() : 1; }
+    // Bytes a line of text: 0 for the format's own layout.
+    size_t RowLength() const { return picture_ || sideBySide_ ? size_t(Width()) : 0; }
+    // The address of byte j of screen row r.
+    int32_t Address(int j, int64_t r) const {
+        if (picture_) return int32_t(g_.Layout().Address(current_, r, j));
+        return g_.Address(sideBySide_ ? j : current_, r);
+    }
+    // Byte j's place on the screen from the left, and back.
+    int PlaceOf(int j) const { return picture_ ? g_.Layout().PlaceOf(current_, j) : sideBySide_ ? g_.PositionOf(j) : 0; }
+    int ByteAt(int p) const { return picture_ ? g_.Layout().ByteAt(p).Byte : sideBySide_ ? g_.ColumnAt(p) : 0; }
+    // The bit order of screen place p.
+    std::array<uint8_t, 8> Masks(int p) const {
+        const int c = sideBySide_ ? g_.ColumnAt(p) : current_;
+        std::array<uint8_t, 8> masks{};
+        for (int i = 0; i < 8; ++i) masks[size_t(i)] = g_.Mask(c, i);
+        return masks;
+    }
+
+private:
+    const TGridGeometry& g_;
+    bool picture_, sideBySide_;
+    int current_;
+};
+
 }  // namespace
 
 TForm1::TCopyRows TForm1::CopiedRows() const {
     const TGridGeometry g = Geometry();
     const auto& s = State;
     const uint8_t* image = s.FileBuffer.Data();
-    const bool sideBySide = LinedUpSideBySide(g);
-    const int width = sideBySide ? g.ByteWidth() : 1;
-    // The column of a row's j-th byte in file order.
-    auto columnOf = [&](int j) { return sideBySide ? j : s.CurrentColumn; };
+    const TCopiedRow shape(g, s.CurrentColumn);
+    const int width = shape.Width();
     TCopyRows copy;
-    copy.RowLength = sideBySide ? size_t(width) : 0;
+    copy.RowLength = shape.RowLength();
     copy.Masks.resize(size_t(width));
-    for (int p = 0; p < width; ++p) {
-        const int c = sideBySide ? g.ColumnAt(p) : s.CurrentColumn;
-        for (int i = 0; i < 8; ++i) copy.Masks[size_t(p)][size_t(i)] = g.Mask(c, i);
-    }
+    for (int p = 0; p < width; ++p) copy.Masks[size_t(p)] = shape.Masks(p);
 
     const int64_t top = g.Address(s.CurrentColumn, 0);
     if (s.RecordSize > 0 && top >= s.RecordHeader) {
@@ -108,7 +137,7 @@ TForm1::TCopyRows TForm1::CopiedRows() const {
             // running up the screen with Descend. Past the record's end, clear.
             auto& line = shown[size_t(g.Ascend() ? r : rows - 1 - r)];
             for (int p = 0; p < width; ++p) {
-                const int64_t a = row + (sideBySide ? g.ColumnAt(p) : 0);
+                const int64_t a = row + shape.ByteAt(p);
                 line.push_back(a < end ? image[a] : 0);
             }
         }
@@ -126,8 +155,8 @@ TForm1::TCopyRows TForm1::CopiedRows() const {
     auto rowAt = [&](int i) { return g.Ascend() ? i : textRows - 1 - i; };
     copy.Bytes.reserve(size_t(textRows) * size_t(width));
     for (int i = 0; i < textRows; ++i)
-        for (int j = 0; j < width; ++j) copy.Bytes.push_back(image[g.Address(columnOf(j), rowAt(i))]);
-    copy.Start = g.Address(columnOf(0), rowAt(0));
+        for (int j = 0; j < width; ++j) copy.Bytes.push_back(image[shape.Address(j, rowAt(i))]);
+    copy.Start = shape.Address(0, rowAt(0));
     return copy;
 }
 
@@ -174,9 +203,10 @@ void TForm1::Copyrange1Click(TMenuItem&) {
     // is clear where it has no bytes.
     std::vector<uint8_t> shown((bytes.size() + rowLength - 1) / rowLength * rowLength, 0);
     const TGridGeometry g = Geometry();
+    const TCopiedRow shape(g, State.CurrentColumn);
     for (size_t a = 0; a < bytes.size(); ++a) {
         const size_t row = a / rowLength, j = a % rowLength;
-        const size_t p = rowLength > 1 ? size_t(g.PositionOf(int(j))) : 0;
+        const size_t p = rowLength > 1 ? size_t(shape.PlaceOf(int(j))) : 0;
         shown[row * rowLength + p] = bytes[a];
     }
     CopyBytes(bytes, int32_t(start), BytesPicture(shown, copy.Masks, kBlack, kWhite), rowLength);

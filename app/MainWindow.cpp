@@ -128,7 +128,7 @@ TViewOptions TForm1::Options() const {
     return {Ascend1->Checked(), Mirror1->Checked(), Invert1->Checked(), Playfield1->Checked(), LowBitFirst1->Checked()};
 }
 
-TGridGeometry TForm1::Geometry() const { return {State, Options(), ClientHeight()}; }
+TGridGeometry TForm1::Geometry() const { return {State, Options(), ClientHeight(), ClientWidth()}; }
 
 void TForm1::FormCreate(const std::vector<std::string>& args) {
     ClearFile();

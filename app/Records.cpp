@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "document/HexParse.h"
 #include "document/HexText.h"
+#include "view/ShownBytes.h"
 
 namespace tessarin {
 
@@ -101,8 +102,10 @@ void TForm1::MarkRecordStarts() {
     // in the window colour where no record starts, so that a line left by an earlier
     // picture never stays. Without lines the mark lies on cells, which every paint redraws.
     const bool lined = g.LineWidth() > 0;
-    for (int p = 0; p < g.ByteWidth(); ++p) {
-        const int c = g.ColumnAt(p);
+    const TShownBytes shown(g);
+    for (const TPlaceRun& run : shown.Runs()) {
+        const int c = run.Column;
+        const int firstCell = 8 * (g.Pan() + run.Place), lastCell = firstCell + 8 * run.Count - 1;
         for (int r = 0; r < g.PaintedRows(); ++r) {
             const int64_t a = g.Address(c, r);
             // The row holds a record's first bytes: a line on its edge towards the
@@ -110,9 +113,9 @@ void TForm1::MarkRecordStarts() {
             const bool starts = a >= s.RecordHeader && (a - s.RecordHeader) % s.RecordSize < s.RowStride;
             if (!starts && !lined) continue;
             canvas.SetBrushColor(starts ? TColor::clHighlight : TColor::clBtnFace);
-            const TRect first = g.CellRect(8 * p, r), last = g.CellRect(8 * p + 7, r);
+            const TRect first = g.CellRect(firstCell, r), last = g.CellRect(lastCell, r);
             const int y = ascend ? first.Top - 1 : first.Bottom;
-            canvas.FillRect({first.Left, y, last.Right, y + 1});
+            canvas.FillRect({first.Left, y, std::min(last.Right, g.ViewRight()), y + 1});
         }
     }
 }

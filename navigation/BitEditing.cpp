@@ -11,16 +11,17 @@ namespace {
 // Floor of a / b for b > 0.
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// The screen cell of a pointer sample, also off the grid: the hit test's cell where
-// there is one, else the cell the point would lie in if the grid went on.
+// The cell of a pointer sample in picture x, also off the grid: the hit test's cell
+// where there is one, else the cell the point would lie in if the grid went on. In
+// picture x, a stroke goes on without a gap when the view pans under it.
 TScreenCell SampleCell(const TGridGeometry& g, const TViewerState& s, int x, int y) {
     if (const auto hit = g.HitTest(x, y)) return {hit->K, hit->Row};
-    return {FloorDiv(x - s.OffsetWidth, g.CellPitch()), FloorDiv(y, g.RowPitch())};
+    return {FloorDiv(x - s.OffsetWidth, g.CellPitch()) + 8 * g.Pan(), FloorDiv(y, g.RowPitch())};
 }
 
 // Whether some point of the cell passes the hit test.
 bool OnGrid(const TGridGeometry& g, TScreenCell c) {
-    return c.K >= 0 && c.K < 8 * g.ByteWidth() && c.Row >= 0 && int64_t(c.Row) * g.RowPitch() < g.ClientHeight();
+    return c.K >= 0 && c.K < 8 * g.ScreenBytes() && c.Row >= 0 && int64_t(c.Row) * g.RowPitch() < g.ClientHeight();
 }
 }  // namespace
 
@@ -43,7 +44,9 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 bool TForm1::EditCell(const TGridGeometry& g, int k, int row) {
     auto& s = State;
     if (k == s.LastCellX && row == s.LastRow) return false;
-    const auto [address, mask] = g.BitAt(k, row);
+    const TPixelBits bit = g.BitAt(k, row);
+    const int64_t address = bit.Address;
+    const uint8_t mask = bit.Mask;
     uint8_t& byte = s.FileBuffer[size_t(address)];
     const uint8_t old = byte;
     // In toggle mode a left stroke takes the opposite of its first cell.

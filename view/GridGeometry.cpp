@@ -4,17 +4,38 @@
 
 namespace tessarin {
 
-TGridGeometry::TGridGeometry(const TViewerState& state, const TViewOptions& options, int clientHeight)
+TGridGeometry::TGridGeometry(const TViewerState& state, const TViewOptions& options, int clientHeight,
+                             int clientWidth)
     : offsetWidth_(state.OffsetWidth),
       cellWidth_(state.CellWidth),
       rowHeight_(state.RowHeight),
       line_(state.RowHeight >= kMinLinedRowPitch ? 1 : 0),
-      byteWidth_(state.ByteWidth),
       rowStride_(state.RowStride),
       clientHeight_(std::max(clientHeight, 0)),
+      clientWidth_(clientWidth),
       fileSize_(state.FileSize),
-      offsets_(state.ColumnOffsets),
-      options_(options) {}
+      options_(options),
+      layout_(ShapeOf(state, options), state.ColumnOffsets, state.FileSize, options) {
+    pan_ = std::clamp(state.PanBytes, 0, MaxPan());
+}
+
+int TGridGeometry::ViewRight() const {
+    // The margin's first pixel column holds the line right of the last cell.
+    return std::min(GridRight() + line_, std::max(clientWidth_ - kRightMargin + line_, offsetWidth_));
+}
+
+int TGridGeometry::EndShownByte() const {
+    const int room = ViewRight() - offsetWidth_ - line_;
+    return std::min(ScreenBytes(), pan_ + std::max(0, (room + ColumnPitch() - 1) / ColumnPitch()));
+}
+
+int TGridGeometry::WholeShownBytes() const {
+    // Without the pan: how many byte places the client has room for.
+    const int room = std::min(clientWidth_ - kRightMargin, offsetWidth_ + ScreenBytes() * ColumnPitch()) - offsetWidth_;
+    return std::max(1, room / ColumnPitch());
+}
+
+int TGridGeometry::MaxPan() const { return std::max(0, ScreenBytes() - WholeShownBytes()); }
 
 int32_t TGridGeometry::ScrollMax() const {
     const int64_t stride = rowStride_;
@@ -39,30 +60,23 @@ TRect TGridGeometry::LabelSpanRect(int row) const {
 }
 
 TRect TGridGeometry::CellRect(int k, int row) const {
-    const int left = offsetWidth_ + k * CellPitch() + line_;
+    const int left = offsetWidth_ + (k - 8 * pan_) * CellPitch() + line_;
     const int line = row * rowHeight_;
     return {left, line + line_, left + cellWidth_, line + rowHeight_};
 }
 
 std::optional<TCellHit> TGridGeometry::HitTest(int x, int y) const {
-    const int k = (x - offsetWidth_) / CellPitch();
+    const int shown = (x - offsetWidth_) / CellPitch();
+    const int k = shown + 8 * pan_;
     const int row = y / rowHeight_;
-    if (k < 0 || k >= 8 * byteWidth_ || y < 0 || y >= clientHeight_) return std::nullopt;
+    if (shown < 0 || k >= 8 * ScreenBytes() || x >= ViewRight() || y < 0 || y >= clientHeight_) return std::nullopt;
     return TCellHit{k, row, k / 8, k % 8};
 }
 
 TRect TGridGeometry::ColumnFrameRect(int p) const {
-    const int left = offsetWidth_ + p * ColumnPitch();
-    return {left, 0, left + ColumnPitch() + line_, clientHeight_};
-}
-
-int32_t TGridGeometry::Address(int c, int64_t row) const {
-    return RowAddress(offsets_[size_t(c)], row * int64_t(BytesPerRow()), fileSize_, options_.Ascend);
-}
-
-TCellBit TGridGeometry::BitAt(int k, int row) const {
-    const int c = ColumnAt(k / 8);
-    return {Address(c, row), Mask(c, k % 8)};
+    const int across = layout_.BytesAcross();
+    const int left = offsetWidth_ + (p * across - pan_) * ColumnPitch();
+    return {left, 0, left + across * ColumnPitch() + line_, clientHeight_};
 }
 
 TRowWalk::TRowWalk(const TGridGeometry& g, int c, int row)

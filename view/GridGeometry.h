@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "view/CellMapping.h"
+#include "view/PictureLayout.h"
 #include "view/ViewerState.h"
 
 namespace tessarin {
@@ -28,21 +29,20 @@ constexpr int kMinLinedRowPitch = 4;
 // Pixel rows a label's text needs below its line.
 constexpr int kLabelTextHeight = 11;
 
-// A screen cell: index k across the grid and row, with its display position and the
-// cell within that column.
+// A cell under the pointer: picture x and screen row, with the byte place across the
+// picture and the cell within that byte.
 struct TCellHit {
-    int K = 0;    // screen cell index, 8 * P + I
+    int K = 0;    // picture x, 8 * P + I
     int Row = 0;  // screen row
-    int P = 0;    // display position
-    int I = 0;    // cell within the column
+    int P = 0;    // byte place from the picture's left edge
+    int I = 0;    // cell within the byte
     friend bool operator==(const TCellHit&, const TCellHit&) = default;
 };
 
-// The bit a cell shows: the byte's address in the file and the bit's mask.
-struct TCellBit {
-    int32_t Address = 0;
-    uint8_t Mask = 0;
-};
+// The client width right of the grid: 2 pixels of background and the 16-pixel scroll bar.
+constexpr int kRightMargin = 18;
+// A width no client area reaches: the grid as if nothing cut it.
+constexpr int kUnboundedWidth = 1 << 30;
 
 class TGridGeometry;
 
@@ -84,16 +84,25 @@ private:
 
 class TGridGeometry {
 public:
-    // The grid of `state` as `options` show it in a client area `clientHeight`
-    // pixels high (a negative height counts as 0).
-    TGridGeometry(const TViewerState& state, const TViewOptions& options, int clientHeight);
+    // The grid of `state` as `options` show it in a client area `clientHeight` pixels
+    // high (a negative height counts as 0) and `clientWidth` wide: a grid wider than the
+    // client shows the part that state.PanBytes leaves in view.
+    TGridGeometry(const TViewerState& state, const TViewOptions& options, int clientHeight,
+                  int clientWidth = kUnboundedWidth);
+
+    // Which byte and bit each cell shows.
+    const TPictureLayout& Layout() const { return layout_; }
 
     // Sizes.
     int RowPitch() const { return rowHeight_; }
     int LineWidth() const { return line_; }
     int CellPitch() const { return cellWidth_ + line_; }
+    // The width of one byte place: eight cells and their lines.
     int ColumnPitch() const { return 8 * CellPitch(); }
-    int ByteWidth() const { return byteWidth_; }
+    // Columns shown side by side: the byte width, or 1 for a picture width.
+    int ByteWidth() const { return layout_.Strips(); }
+    // Byte places across the whole picture, in view or not.
+    int ScreenBytes() const { return layout_.ScreenBytes(); }
     int ClientHeight() const { return clientHeight_; }
     // Bytes one screen row moves down the file: the row stride.
     int BytesPerRow() const { return rowStride_; }
@@ -113,11 +122,21 @@ public:
     // hold less than a row of positions, lets every byte be the top row (FileSize() - 1),
     // so that it still scrolls and every place in a row can be lined up.
     int32_t ScrollMax() const;
-    // x of the vertical line right of the last cell.
-    int GridRight() const { return offsetWidth_ + byteWidth_ * ColumnPitch(); }
-    // The client width the window takes: the label column, the grid, 2 pixels of
-    // background and the 16-pixel scroll bar.
-    int ClientWidth() const { return GridRight() + 18; }
+    // x of the vertical line right of the last cell, where the pan puts it.
+    int GridRight() const { return offsetWidth_ + (ScreenBytes() - pan_) * ColumnPitch(); }
+    // The client width the whole grid wants: the label column, every byte place, 2
+    // pixels of background and the 16-pixel scroll bar.
+    int ClientWidth() const { return offsetWidth_ + ScreenBytes() * ColumnPitch() + kRightMargin; }
+    // The exclusive right edge of what is drawn of the grid: the line after the last
+    // cell, or the margin before the scroll bar where the client cuts the grid.
+    int ViewRight() const;
+    // Byte places panned out of view on the left, and the end of those in view (partly
+    // or whole), and how many show whole: a pan's page.
+    int Pan() const { return pan_; }
+    int EndShownByte() const;
+    int WholeShownBytes() const;
+    // The largest pan: the last byte place shows whole.
+    int MaxPan() const;
 
     // Label of screen row `row`: x 0..OffsetWidth, below the row's line. Any row.
     TRect LabelRect(int row) const;
@@ -136,7 +155,8 @@ public:
     // LabelRect(row) when every row has one.
     TRect LabelSpanRect(int row) const;
 
-    // Cell k on screen row `row`. Any k and row: nothing is clamped.
+    // Cell k (picture x) on screen row `row`, where the pan puts it. Any k and row:
+    // nothing is clamped.
     TRect CellRect(int k, int row) const;
     // The cell under a client point, the inverse of CellRect: each cell owns the
     // line at its left and the line above it. Nothing when the point is left of the
@@ -145,25 +165,23 @@ public:
     // so a point less than one cell pitch left of the grid belongs to cell 0.
     std::optional<TCellHit> HitTest(int x, int y) const;
 
-    // Frame of the column at display position p: its left and right sides on the
+    // Frame of the strip at display position p: its left and right sides on the
     // lines just outside its first and last cells, top and bottom on the client
     // area's first and last pixel rows; with no lines, on its first and last cells.
     // Expects 0 <= p < ByteWidth().
     TRect ColumnFrameRect(int p) const;
 
     // Display position p <-> column c. Expects 0 <= p, c < ByteWidth().
-    int ColumnAt(int p) const { return ColumnAtPosition(p, byteWidth_, options_.Mirror); }
-    int PositionOf(int c) const { return PositionOfColumn(c, byteWidth_, options_.Mirror); }
+    int ColumnAt(int p) const { return layout_.ColumnAt(p); }
+    int PositionOf(int c) const { return layout_.PositionOf(c); }
     // The column shown leftmost.
-    int LeadColumn() const { return tessarin::LeadColumn(byteWidth_, options_.Mirror); }
+    int LeadColumn() const { return layout_.LeadColumn(); }
 
     // Mask of cell i (0..7) in column c (0..5).
-    uint8_t Mask(int c, int i) const {
-        return CellMask(c, i, options_.Mirror, options_.Playfield, options_.LowBitFirst);
-    }
-    // The address column c (0..5) shows on screen row `row` (any row), reduced into
-    // the file. Expects a loaded file (FileSize > 0).
-    int32_t Address(int c, int64_t row) const;
+    uint8_t Mask(int c, int i) const { return layout_.Mask(c, i); }
+    // The first address column c (0..5) shows on screen row `row` (any row), reduced
+    // into the file. Expects a loaded file (FileSize > 0).
+    int32_t Address(int c, int64_t row) const { return int32_t(layout_.RowStart(c, row)); }
     // Scroll position <-> the address it puts on the current column's top row. With
     // Ascend they are the same number; with Descend the position counts back from the
     // file's last byte: position 0 shows address FileSize() - 1, and position
@@ -178,15 +196,16 @@ public:
         const int64_t span = int64_t(rows - 1) * rowStride_;
         return Ascend() ? top + span < fileSize_ : top - span >= 0;
     }
-    // The bit screen cell k shows on screen row `row`. Expects 0 <= k < 8 * ByteWidth()
-    // and a loaded file.
-    TCellBit BitAt(int k, int row) const;
+    // The bit cell k (picture x) shows on screen row `row`. Expects 0 <= k < 8 *
+    // ScreenBytes() and a loaded file.
+    TPixelBits BitAt(int k, int64_t row) const { return layout_.At(k, row); }
 
 private:
-    int offsetWidth_, cellWidth_, rowHeight_, line_, byteWidth_, rowStride_, clientHeight_;
+    int offsetWidth_, cellWidth_, rowHeight_, line_, rowStride_, clientHeight_, clientWidth_;
     int32_t fileSize_;
-    std::array<int32_t, kMaxColumns> offsets_;
     TViewOptions options_;
+    TPictureLayout layout_;
+    int pan_ = 0;
 };
 
 // The labels of column c's painted rows from the top down: label(r, address) for each

@@ -1,6 +1,7 @@
 // Painting of the grid: labels, cells and the frame of the current column. Every
 // rectangle and address comes from the grid geometry.
 #include "app/MainWindow.h"
+#include "view/ShownBytes.h"
 
 namespace tessarin {
 
@@ -12,35 +13,30 @@ void TForm1::FormPaint() {
     const QRgb setRgb = canvas.Rgb(opt.Invert ? TColor::clWindow : TColor::clWindowText);
     const QRgb clearRgb = canvas.Rgb(opt.Invert ? TColor::clWindowText : TColor::clWindow);
     const uint8_t* bytes = s.FileBuffer.Data();
-    const int width = g.ByteWidth();
-
-    // Each shown column's bit order, and the column each display position shows.
-    std::array<std::array<uint8_t, 8>, kMaxColumns> masks{};
-    std::array<int, kMaxColumns> columns{};
-    for (int p = 0; p < width; ++p) {
-        columns[size_t(p)] = g.ColumnAt(p);
-        for (int i = 0; i < 8; ++i) masks[size_t(p)][size_t(i)] = g.Mask(columns[size_t(p)], i);
-    }
 
     // Zoomed out, without lines, the labels and the cells of the rows wholly on the
     // image are laid row after row.
     const QRgb labelRgb = canvas.Rgb(TColor::clInfoBk);
     const int laid = zoomedOutPainter_.Paint(canvas, g, bytes, s.CurrentColumn, s.OffsetFormat, WindowFont(),
-                                         {setRgb, clearRgb, labelRgb});
+                                             {setRgb, clearRgb, labelRgb});
 
-    // The rest cell by cell (every row of a lined grid): each cell row's first pixel
-    // row is filled and copied down.
-    std::vector<TRowWalk> walks;
-    walks.reserve(size_t(width));
-    for (int p = 0; p < width; ++p) walks.emplace_back(g, columns[size_t(p)], laid);
-    QRgb colours[8 * kMaxColumns];
+    // The rest cell by cell (every row of a lined grid), only the byte places in view:
+    // each cell row's first pixel row is filled and copied down.
+    const TShownBytes shown(g);
+    std::vector<QRgb> colours(size_t(8 * shown.Count()));
+    std::vector<uint8_t> row;
     for (int r = laid; r < g.PaintedRows(); ++r) {
-        for (int p = 0; p < width; ++p) {
-            const uint8_t byte = bytes[walks[size_t(p)].Address()];
-            walks[size_t(p)].Next();
-            for (int i = 0; i < 8; ++i) colours[8 * p + i] = (byte & masks[size_t(p)][size_t(i)]) ? setRgb : clearRgb;
+        shown.Row(r, bytes, row);
+        for (int b = 0; b < shown.Count(); ++b) {
+            const auto& mask = shown.Masks(b);
+            for (int i = 0; i < 8; ++i) colours[size_t(8 * b + i)] = (row[size_t(b)] & mask[size_t(i)]) ? setRgb : clearRgb;
         }
-        canvas.FillCells(g.CellRect(0, r), g.CellPitch(), colours, 8 * width);
+        canvas.FillCells(g.CellRect(8 * g.Pan(), r), g.CellPitch(), colours.data(), 8 * shown.Count());
+    }
+    // A grid cut by the client's width: the last place in view may reach into the margin.
+    if (g.GridRight() + g.LineWidth() > g.ViewRight()) {
+        canvas.SetBrushColor(TColor::clBtnFace);
+        canvas.FillRect({g.ViewRight(), 0, canvas.Width(), canvas.Height()});
     }
     if (laid == 0) {
         canvas.SetFont(WindowFont(), TColor::clWindowText);
@@ -61,7 +57,15 @@ void TForm1::FrameCurrentColumn(TColor color) {
     const int p = g.PositionOf(State.CurrentColumn);
     if (p == 0) return;
     Canvas().SetBrushColor(color);
-    Canvas().FrameRect(g.ColumnFrameRect(p));
+    // Only the sides in view: a frame panned partly away draws no side over the labels
+    // or past the grid.
+    const TRect f = g.ColumnFrameRect(p);
+    const int left = std::max(f.Left, g.LabelRect(0).Right), right = std::min(f.Right, g.ViewRight());
+    if (left >= right) return;
+    if (f.Left >= left) Canvas().FillRect({f.Left, f.Top, f.Left + 1, f.Bottom});
+    if (f.Right <= right) Canvas().FillRect({f.Right - 1, f.Top, f.Right, f.Bottom});
+    Canvas().FillRect({left, f.Top, right, f.Top + 1});
+    Canvas().FillRect({left, f.Bottom - 1, right, f.Bottom});
 }
 
 }  // namespace tessarin

@@ -1,35 +1,48 @@
 #include "view/GridPicture.h"
 
+#include <algorithm>
+
 namespace tessarin {
 
-QImage BitPicture(const TGridGeometry& g, const uint8_t* image, int rows, QRgb set, QRgb clear) {
-    const int cells = 8 * g.ByteWidth();
-    QImage picture(cells, rows, QImage::Format_RGB32);
-    for (int r = 0; r < rows; ++r) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(r));
-        for (int k = 0; k < cells; ++k) {
-            const TCellBit bit = g.BitAt(k, r);
-            line[k] = (image[bit.Address] & bit.Mask) ? set : clear;
+namespace {
+
+// Each cell's colour on `rows` screen rows of the whole picture, panned or not: a row
+// at a time, `cell(x, r, colour)` for every cell x of row r.
+template <class OnCell>
+void ForEachCell(const TGridGeometry& g, const uint8_t* image, int rows, QRgb set, QRgb clear, OnCell cell) {
+    const TPictureLayout& layout = g.Layout();
+    for (int r = 0; r < rows; ++r)
+        for (int b = 0; b < layout.ScreenBytes(); ++b) {
+            const TScreenByte at = layout.ByteAt(b);
+            const uint8_t byte = image[layout.Address(at.Column, r, at.Byte)];
+            for (int i = 0; i < 8; ++i) cell(8 * b + i, r, (byte & layout.Mask(at.Column, i)) ? set : clear);
         }
-    }
+}
+
+}  // namespace
+
+QImage BitPicture(const TGridGeometry& g, const uint8_t* image, int rows, QRgb set, QRgb clear) {
+    QImage picture(g.Layout().Width(), rows, QImage::Format_RGB32);
+    ForEachCell(g, image, rows, set, clear,
+                [&](int x, int r, QRgb colour) { reinterpret_cast<QRgb*>(picture.scanLine(r))[x] = colour; });
     return picture;
 }
 
+QSize CellPictureSize(const TGridGeometry& g, int rows) {
+    return {g.ScreenBytes() * g.ColumnPitch() + 1, rows * g.RowPitch() + 1};
+}
+
 QImage CellPicture(const TGridGeometry& g, const uint8_t* image, int rows, QRgb set, QRgb clear, QRgb line) {
-    // The grid starts at the line right of the labels and ends at the line right of the last cell.
-    const int left = g.LabelRect(0).Right;
-    QImage picture(g.GridRight() - left + 1, rows * g.RowPitch() + 1, QImage::Format_RGB32);
+    // The grid from the line right of the labels to the line right of the last cell,
+    // the whole width whatever the pan shows.
+    QImage picture(CellPictureSize(g, rows), QImage::Format_RGB32);
     picture.fill(line);
-    for (int r = 0; r < rows; ++r)
-        for (int k = 0; k < 8 * g.ByteWidth(); ++k) {
-            const TCellBit bit = g.BitAt(k, r);
-            const TRect cell = g.CellRect(k, r);
-            const QRgb colour = (image[bit.Address] & bit.Mask) ? set : clear;
-            for (int y = cell.Top; y < cell.Bottom; ++y) {
-                auto* px = reinterpret_cast<QRgb*>(picture.scanLine(y));
-                for (int x = cell.Left; x < cell.Right; ++x) px[x - left] = colour;
-            }
-        }
+    const int left = g.LineWidth(), cellWidth = g.CellPitch() - g.LineWidth();
+    ForEachCell(g, image, rows, set, clear, [&](int x, int r, QRgb colour) {
+        const int cellLeft = left + x * g.CellPitch();
+        for (int y = r * g.RowPitch() + g.LineWidth(); y < (r + 1) * g.RowPitch(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)) + cellLeft, cellWidth, colour);
+    });
     return picture;
 }
 

@@ -10,12 +10,14 @@
 
 namespace tessarin {
 
-// Screen rows 0..rows-1 of every column, one pixel a bit: (k, r) is the bit that
-// screen cell k shows on row r, in `set` or `clear`. Expects a loaded file and rows > 0.
+// Screen rows 0..rows-1 of the whole picture (every column, or the whole picture
+// width, panned out of view or not), one pixel a bit: (k, r) is the bit that cell k
+// shows on row r, in `set` or `clear`. Expects a loaded file and rows > 0.
 QImage BitPicture(const TGridGeometry& g, const uint8_t* image, int rows, QRgb set, QRgb clear);
 
 // The same rows at the size they are shown: every cell its CellWidth x (RowHeight - 1)
 // pixels, with the one-pixel lines around and between the cells in `line`.
+QSize CellPictureSize(const TGridGeometry& g, int rows);
 QImage CellPicture(const TGridGeometry& g, const uint8_t* image, int rows, QRgb set, QRgb clear, QRgb line);
 
 // Rows of masks.size() bytes one under the other, one pixel a bit: byte j of a row

@@ -131,9 +131,9 @@ std::string TForm1::StatusBarText() const {
     // rounding would give one.
     if (v.FileSize > 0 && pointerInside_ && pointerX_ >= s.OffsetWidth) {
         if (const auto hit = g.HitTest(pointerX_, pointerY_)) {
-            const TCellBit bit = g.BitAt(hit->K, hit->Row);
+            const TPixelBits bit = g.BitAt(hit->K, hit->Row);
             v.Pointer = TStatusCell{bit.Address, std::countr_zero(unsigned(bit.Mask)), s.FileBuffer[size_t(bit.Address)],
-                                    g.ColumnAt(hit->P)};
+                                    bit.Column};
             if (s.RecordSize > 0) {
                 const int64_t into = int64_t(bit.Address) - s.RecordHeader;
                 v.Record = into < 0 ? TStatusRecord{true, 0, 0}

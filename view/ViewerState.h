@@ -41,6 +41,20 @@ struct TViewerState {
     std::array<int32_t, kMaxColumns> ColumnOffsets{};  // scroll-bar units, never wrapped
     int CurrentColumn = 0;
 
+    // Picture width: one picture of this many bytes across instead of byte columns; 0
+    // for byte columns. While it is set the columns stand aside in ColumnsAside, and
+    // column 0 (the only one) carries the picture's offset.
+    int PictureWidth = 0;
+    struct TColumnsAside {
+        int ByteWidth = 1, CurrentColumn = 0;
+        std::array<int32_t, kMaxColumns> Offsets{};
+        int32_t PictureOffset = 0;     // the picture's offset when they were put aside
+        int RowStride = 1;             // the stride before the picture width raised it
+        int RaisedStride = 0;          // the stride it raised it to; 0 when it did not
+    } ColumnsAside;
+    // Byte places of the picture panned out of view on the left.
+    int PanBytes = 0;
+
     // Mouse stroke.
     bool StrokeSets = true;
     int LastCellX = -1;

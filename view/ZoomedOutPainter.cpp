@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "view/CellMapping.h"
+#include "view/ShownBytes.h"
 
 namespace tessarin {
 
@@ -17,11 +19,14 @@ namespace {
 #define TESSARIN_WIDE_COPIES
 #endif
 
-// One display position's bytes down the rows (row r's at Bytes[r x Step]), and the
-// pixels of each byte value.
+// Byte places of one strip in view, down the rows: place k of row r shows
+// Bytes[r x Step + k x Across], in the pixels of Pixels.
 struct TColumnRun {
     const uint8_t* Bytes = nullptr;
     ptrdiff_t Step = 0;
+    ptrdiff_t Across = 1;
+    int Place = 0;  // the first place's, from the first place in view
+    int Count = 0;
     const uint32_t* Pixels = nullptr;
 };
 
@@ -35,12 +40,14 @@ inline void CopyPixels(QRgb* to, const QRgb* from, size_t count) {
 
 // Grid rows of touching cells, `pitch` pixel rows each, into `image` (`stride` pixels
 // from one pixel row to the next): each pixel row's label, then the cells of its grid
-// row, which the grid row's lower pixel rows copy.
+// row, which the grid row's lower pixel rows copy. The last place in view shows only
+// its first `tail` pixels when tail > 0 (the client's edge cuts it).
 template <int PerByte>
-TESSARIN_WIDE_COPIES void LayRows(const std::array<TColumnRun, kMaxColumns>& runs, int width, size_t perByte,
+TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, size_t perByte, size_t tail,
                                   const QRgb* const* labelRows, size_t labelWidth, uint32_t* image, size_t stride,
-                                  int pitch, int rows) {
+                                  int pitch, int rows, size_t cellPixels) {
     const size_t n = PerByte ? size_t(PerByte) : perByte;
+    const TColumnRun* const last = runs.data() + runs.size() - 1;
     for (ptrdiff_t r = 0; r < rows; ++r) {
         uint32_t* const top = image + size_t(r) * size_t(pitch) * stride;
         uint32_t* out = top;
@@ -52,12 +59,16 @@ TESSARIN_WIDE_COPIES void LayRows(const std::array<TColumnRun, kMaxColumns>& run
                     std::memcpy(out, *labelRows, labelWidth * sizeof(QRgb));
             }
         uint32_t* const cells = top + labelWidth;
-        for (int p = 0; p < width; ++p) {
-            const TColumnRun& run = runs[size_t(p)];
-            std::memcpy(cells + size_t(p) * n, run.Pixels + size_t(run.Bytes[r * run.Step]) * n, n * sizeof(uint32_t));
+        for (const TColumnRun* run = runs.data(); run <= last; ++run) {
+            const uint8_t* from = run->Bytes + r * run->Step;
+            uint32_t* to = cells + size_t(run->Place) * n;
+            int count = run->Count;
+            if (run == last && tail) --count;
+            for (int k = 0; k < count; ++k, from += run->Across, to += n)
+                std::memcpy(to, run->Pixels + size_t(*from) * n, n * sizeof(uint32_t));
+            if (run == last && tail) std::memcpy(to, run->Pixels + size_t(*from) * n, tail * sizeof(uint32_t));
         }
-        for (int i = 1; i < pitch; ++i)
-            std::memcpy(cells + size_t(i) * stride, cells, size_t(width) * n * sizeof(uint32_t));
+        for (int i = 1; i < pitch; ++i) std::memcpy(cells + size_t(i) * stride, cells, cellPixels * sizeof(uint32_t));
     }
 }
 
@@ -96,14 +107,16 @@ const QRgb* TLabelBlocks::Find(TCanvas& canvas, int32_t address) {
 int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint8_t* bytes, int labelColumn,
                          const std::string& offsetFormat, const QFont& font, TTouchingColours colours) {
     if (g.LineWidth() != 0) return 0;
-    const int width = g.ByteWidth(), pitch = g.RowPitch();
-    const TRect firstCell = g.CellRect(0, 0);
+    const int pitch = g.RowPitch();
+    const TRect firstCell = g.CellRect(8 * g.Pan(), 0);
     const int cellWidth = firstCell.Right - firstCell.Left;
-    // The label column runs from the left edge to the first cell.
+    // The label column runs from the left edge to the first cell; the cells in view
+    // end at the client's edge.
     const int labelWidth = firstCell.Left;
-    const int rowWidth = labelWidth + 8 * width * cellWidth;
+    const int cellPixels = g.ViewRight() - labelWidth;
+    const int rowWidth = labelWidth + cellPixels;
     const int rows = std::min(g.PaintedRows(), canvas.Height() / pitch);
-    if (rows <= 0 || labelWidth <= 0 || g.LabelRect(0).Left != 0 || g.LabelRect(0).Right != labelWidth) return 0;
+    if (rows <= 0 || labelWidth <= 0 || cellPixels <= 0 || g.LabelRect(0).Left != 0 || g.LabelRect(0).Right != labelWidth) return 0;
     QRgb* const image = canvas.Run(0, 0, rowWidth);
     if (!image || !canvas.Run(0, (rows - 1) * pitch, rowWidth)) return 0;
 
@@ -132,47 +145,70 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
                 labelRows_[size_t(y)] = blankLabel_.data();
         });
 
-    // Each display position's bytes: read where they lie in the file when the column
-    // stays inside it, gathered first when it wraps round the file's end.
-    std::array<TColumnRun, kMaxColumns> runs{};
-    gathered_.resize(size_t(rows) * size_t(width));
-    const int32_t rowBytes = g.BytesPerRow();
-    std::array<std::array<uint8_t, 8>, kMaxColumns> masks{};
-    for (size_t p = 0; p < size_t(width); ++p) {
-        const int c = g.ColumnAt(int(p));
-        for (int i = 0; i < 8; ++i) masks[p][size_t(i)] = g.Mask(c, i);
-        // Columns in the same bit order share a table, which then stays in the cache.
-        size_t same = 0;
-        while (masks[same] != masks[p]) ++same;
-        if (same == p) tables_[p].Prepare(masks[p], cellWidth, colours.Set, colours.Clear);
-        runs[p].Pixels = tables_[same].Of(0);
-        const int32_t top = g.Address(c, 0);
-        if (g.StaysInFile(top, rows)) {
-            runs[p].Bytes = bytes + top;
-            runs[p].Step = g.Ascend() ? rowBytes : -rowBytes;
-        } else {
-            uint8_t* const gathered = gathered_.data() + p * size_t(rows);
-            TRowWalk walk(g, c, 0);
-            for (int r = 0; r < rows; ++r, walk.Next()) gathered[r] = bytes[walk.Address()];
-            runs[p].Bytes = gathered;
-            runs[p].Step = 1;
+    // Each strip's places in view: read where they lie in the file when the strip's
+    // rows stay inside it, gathered first when they wrap round the file's end.
+    const TShownBytes shown(g);
+    const TPictureLayout& layout = g.Layout();
+    const int64_t rowBytes = layout.RowStride(), fileSize = layout.FileSize();
+    std::vector<TColumnRun> runs;
+    runs.reserve(shown.Runs().size());
+    size_t gatheredSize = 0;
+    for (const TPlaceRun& place : shown.Runs()) gatheredSize += size_t(place.Count);
+    gathered_.resize(gatheredSize * size_t(rows));
+    size_t gatheredAt = 0;
+    std::array<std::array<uint8_t, 8>, kMaxColumns> orders{};
+    int tables = 0;
+    for (const TPlaceRun& place : shown.Runs()) {
+        TColumnRun run;
+        run.Place = place.Place;
+        run.Count = place.Count;
+        // Strips in the same bit order share a table, which then stays in the cache.
+        const auto& masks = shown.Masks(place.Place);
+        int same = 0;
+        while (same < tables && orders[size_t(same)] != masks) ++same;
+        if (same == tables) {
+            orders[size_t(same)] = masks;
+            tables_[size_t(same)].Prepare(masks, cellWidth, colours.Set, colours.Clear);
+            ++tables;
         }
+        run.Pixels = tables_[size_t(same)].Of(0);
+        const int64_t top = layout.RowStart(place.Column, 0);
+        const int64_t lowest = std::min(place.First, place.First + (place.Count - 1) * place.Step);
+        const int64_t highest = std::max(place.First, place.First + (place.Count - 1) * place.Step);
+        const int64_t span = int64_t(rows - 1) * rowBytes;
+        const bool stays = layout.Ascend() ? top + span + highest < fileSize
+                                           : top - span >= 0 && top + highest < fileSize;
+        if (stays && lowest >= 0) {
+            run.Bytes = bytes + top + place.First;
+            run.Step = layout.Ascend() ? rowBytes : -rowBytes;
+            run.Across = place.Step;
+        } else {
+            uint8_t* const gathered = gathered_.data() + gatheredAt;
+            gatheredAt += size_t(place.Count) * size_t(rows);
+            for (int r = 0; r < rows; ++r)
+                for (int k = 0; k < place.Count; ++k)
+                    gathered[size_t(r) * size_t(place.Count) + size_t(k)] =
+                        bytes[layout.Address(place.Column, r, place.First + k * place.Step)];
+            run.Bytes = gathered;
+            run.Step = place.Count;
+            run.Across = 1;
+        }
+        runs.push_back(run);
     }
+    if (runs.empty()) return 0;
 
     const size_t stride = size_t(canvas.PixelStride()), perByte = size_t(8 * cellWidth);
+    // The last place in view shows its pixels up to the client's edge.
+    const size_t tail = size_t(cellPixels) % perByte;
+    const auto lay = [&](auto perByteConstant) {
+        LayRows<decltype(perByteConstant)::value>(runs, perByte, tail, labelRows_.data(), size_t(labelWidth), image,
+                                                  stride, pitch, rows, size_t(cellPixels));
+    };
     switch (perByte) {  // copies of a known size compile to a few stores
-        case 8:
-            LayRows<8>(runs, width, perByte, labelRows_.data(), size_t(labelWidth), image, stride, pitch, rows);
-            break;
-        case 16:
-            LayRows<16>(runs, width, perByte, labelRows_.data(), size_t(labelWidth), image, stride, pitch, rows);
-            break;
-        case 24:
-            LayRows<24>(runs, width, perByte, labelRows_.data(), size_t(labelWidth), image, stride, pitch, rows);
-            break;
-        default:
-            LayRows<0>(runs, width, perByte, labelRows_.data(), size_t(labelWidth), image, stride, pitch, rows);
-            break;
+        case 8: lay(std::integral_constant<int, 8>{}); break;
+        case 16: lay(std::integral_constant<int, 16>{}); break;
+        case 24: lay(std::integral_constant<int, 24>{}); break;
+        default: lay(std::integral_constant<int, 0>{}); break;
     }
     // The labels of the rows below, partly on the image.
     for (int y = rows * pitch; y < height; ++y)

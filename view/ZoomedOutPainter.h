@@ -58,8 +58,8 @@ class TZoomedOutPainter {
 public:
     // Draws the labels of every row and the cells of the rows that lie wholly on the
     // image, and returns how many rows from the top had their cells drawn. Returns 0
-    // and draws nothing when the grid has lines, is wider than the image or has no row
-    // wholly on it, or has no label column. Labels are
+    // and draws nothing when the grid has lines, has no row wholly on the image, or has
+    // no label column. Only the byte places in view are drawn. Labels are
     // drawn in `font` in the window text colour, for the rows of column `labelColumn`.
     int Paint(TCanvas& canvas, const TGridGeometry& g, const uint8_t* bytes, int labelColumn,
               const std::string& offsetFormat, const QFont& font, TTouchingColours colours);

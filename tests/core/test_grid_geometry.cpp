@@ -188,7 +188,7 @@ TEST(GridGeometry, CellsShowTheBitsOfTheModel) {
             }
             for (int row = 0; row < g.PaintedRows() + 3; ++row) {
                 for (int k = 0; k < 8 * byteWidth; ++k) {
-                    const TCellBit bit = g.BitAt(k, row);
+                    const TPixelBits bit = g.BitAt(k, row);
                     ASSERT_EQ(bit.Address, o.Address(k / 8, row)) << "k " << k << " row " << row;
                     ASSERT_EQ(bit.Mask, o.Mask(k / 8, k % 8)) << "k " << k << " row " << row;
                     ASSERT_EQ(g.Address(g.ColumnAt(k / 8), row), bit.Address);
