@@ -47,6 +47,13 @@ const TOption kOptions[] = {
          line.Options.RecordSize = size;
          return {};
      }},
+    {"--width", "N", "show one picture N bytes across, 1 to 4096 (decimal, or 0x for hexadecimal)",
+     [](const std::string& value, TCommandLine& line) -> std::string {
+         const auto width = ReadCount(value);
+         if (!width || *width < 1 || *width > 4096) return "wants a number of bytes from 1 to 4096, such as 40";
+         line.Options.PictureWidth = int(*width);
+         return {};
+     }},
     {"--help", nullptr, "show this help and start nothing",
      [](const std::string&, TCommandLine& line) -> std::string {
          line.Help = true;

@@ -18,6 +18,7 @@ struct TStartOptions {
     std::vector<std::string> Files;  // the arguments that are no options, in order
     std::optional<int64_t> Offset;   // the lead column's top row
     std::optional<int64_t> RecordHeader, RecordSize;
+    std::optional<int> PictureWidth;  // bytes across one picture
     friend bool operator==(const TStartOptions&, const TStartOptions&) = default;
 };
 

@@ -13,6 +13,9 @@ namespace tessarin {
 
 namespace {
 
+constexpr int kMaxExportSide = 65535;
+constexpr int64_t kMaxExportPixels = 64 * 1000 * 1000;
+
 // The document's name with .png in place of its extension.
 std::string PictureNameFor(const std::string& document) {
     std::filesystem::path name(document);
@@ -33,6 +36,16 @@ void TForm1::Exportpicture1Click(TMenuItem&) {
     const auto size = Application().Dialogs().ChooseOne(this, "Export picture", "Size of the picture:",
                                                         {"One pixel per bit", "Cells at the size shown"}, 0);
     if (!size) return;
+    // A picture thousands of bytes across at a large zoom would take gigabytes.
+    const QSize pixels = *size == 0 ? QSize(g.Layout().Width(), rows) : CellPictureSize(g, rows);
+    if (pixels.width() > kMaxExportSide || pixels.height() > kMaxExportSide ||
+        int64_t(pixels.width()) * pixels.height() > kMaxExportPixels) {
+        ShowStop("The picture would be " + std::to_string(pixels.width()) + " x " + std::to_string(pixels.height()) +
+                 " pixels, more than Tessarin exports (" + std::to_string(kMaxExportSide) +
+                 " pixels a side, " + std::to_string(kMaxExportPixels / 1000000) +
+                 " million in all): choose One pixel per bit, zoom out or make the window lower.");
+        return;
+    }
     TFileDialogRequest request;
     request.Filters = {{"PNG pictures (*.png)", {"*.png"}}, {"Any file (*.*)", {"*"}}};
     const TFolderAlias folder(sys_, DocumentFileName);

@@ -71,7 +71,13 @@ void TForm1::FindFromTopRow(bool forward) {
         shown = s.RecordHeader + *findRecord_ * s.RecordSize;
     }
     // Through the scroll position, as Goto does, so the offsets follow the scroll rules.
-    ScrollBar().SetPosition(Geometry().ScrollPositionOf(shown));
+    // A picture keeps its rows in their phase and pans to the match.
+    if (s.PictureWidth > 0 && !findRecord_) {
+        ShowInPicture(address);
+    } else {
+        ScrollBar().SetPosition(Geometry().ScrollPositionOf(shown));
+        PanToAddressOnTopRow(address);
+    }
     findColumn_ = c;
     findTop_ = Geometry().Address(c, 0);
     findMatch_ = int32_t(address);

@@ -87,6 +87,9 @@ void TForm1::CreateMenu() {
     ZoomOut1->OnClick = [this](TMenuItem&) { SetZoomLevel(State.ZoomLevel - 1); };
     ActualSize1->OnClick = [this](TMenuItem&) { SetZoomLevel(kActualSize); };
 
+    PictureWidth1 = &AddItem(view, "PictureWidth1", "Picture width...", QKeySequence(Qt::CTRL | Qt::Key_K));
+    PictureWidth1->OnClick = [this](TMenuItem& s) { PictureWidth1Click(s); };
+
     QMenu* width = AddMenu("Byte width", view);
     Nshortcut = &AddItem(width, "Nshortcut", ".", QKeySequence(Qt::CTRL | Qt::Key_W));
     static const char* const kWidthCaptions[] = {"&1 Byte", "&2 Bytes", "&3 Bytes", "&4 Bytes", "&5 Bytes", "&6 Bytes"};
@@ -161,7 +164,7 @@ void TForm1::DetachHandlers() {
 
 void TForm1::SetLoadedItemsEnabled(bool enabled) {
     for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1, SideBySide1, OneAfterAnother1, Exportpicture1, Copy1,
-                       Copyrange1, Paste1, Findbytes1, Findnext1, Findprevious1, Gotorecord1})
+                       Copyrange1, Paste1, Findbytes1, Findnext1, Findprevious1, Gotorecord1, PictureWidth1})
         item->SetEnabled(enabled);
 }
 

@@ -45,7 +45,7 @@ public:
     TMenuItem *RowStride1, *ZoomIn1, *ZoomOut1, *ActualSize1;
     TMenuItem *SideBySide1, *OneAfterAnother1;
     TMenuItem *Goto1, *Bitmode, *Syncoffsets1, *About1;
-    TMenuItem *Undo1, *Redo1, *StatusBar1;
+    TMenuItem *Undo1, *Redo1, *StatusBar1, *PictureWidth1;
     // The Edit menu: Undo and Redo first; further edit commands follow them.
     QMenu* EditMenu = nullptr;
 
@@ -111,6 +111,23 @@ public:
     // Sets the grid's size to a zoom level; a level outside the table changes nothing.
     void SetZoomLevel(int level);
     void Invert1Click(TMenuItem& sender);
+    void PictureWidth1Click(TMenuItem& sender);
+    // Shows one picture `bytes` across (1..kMaxPictureWidth), or with 0 the byte
+    // columns as they stood before the picture (moved as far as the picture scrolled).
+    void SetPictureWidth(int bytes);
+
+    // navigation/Panning.cpp: a picture wider than the window
+    // Pans so that `bytes` byte places lie left of the view (kept in range).
+    void PanTo(int bytes);
+    // Makes byte place b (from the picture's left edge) show, panning as little as it can.
+    void PanToShow(int place);
+    // Moves a picture's top row to the row that holds `address`, keeping the rows'
+    // place in the stride, and pans to it; where no row shows it (a stride longer than
+    // the picture), the top row starts at it.
+    void ShowInPicture(int64_t address);
+    // After a scroll that may have left a picture's byte `address` off its top row's
+    // view: pans to it when the top row holds it.
+    void PanToAddressOnTopRow(int64_t address);
 
     // navigation/Scrolling.cpp
     void ScrollBar1Change();

@@ -81,6 +81,8 @@ std::string TForm1::ApplyStartOptions(const TStartOptions& options) {
         s.RecordSize = *options.RecordSize;
         RepaintNow();
     }
+    // The picture first: the offset then names its top row.
+    if (options.PictureWidth && s.Loaded()) SetPictureWidth(*options.PictureWidth);
     if (options.Offset && s.Loaded()) {
         if (*options.Offset >= s.FileSize)
             return "tessarin: --offset " + HexText(*options.Offset) + " lies past the end of the file (" +

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/MainWindow.h"
+#include "view/ShownBytes.h"
 
 namespace tessarin {
 
@@ -54,19 +55,21 @@ void TForm1::ScrollToChangedBytes(std::span<const TByteRange> ranges) {
     if (ranges.empty()) return;
     const TGridGeometry g = Geometry();
     const int rows = std::max(1, g.PageRows());
-    // In view: shown on a whole row of any shown column.
-    for (int p = 0; p < g.ByteWidth(); ++p) {
-        const int c = g.ColumnAt(p);
-        for (int row = 0; row < rows; ++row) {
-            const uint32_t a = uint32_t(g.Address(c, row));
-            const auto after = std::upper_bound(ranges.begin(), ranges.end(), a,
-                                                [](uint32_t v, const TByteRange& r) { return v < r.Start; });
-            if (after != ranges.begin() && a - std::prev(after)->Start < std::prev(after)->Length) return;
-        }
-    }
-    // As Goto does: the current column's top row shows the first changed byte.
+    // In view: shown on a whole row of any byte place in view.
+    const TShownBytes shown(g);
+    for (const TPlaceRun& run : shown.Runs())
+        for (int row = 0; row < rows; ++row)
+            for (int k = 0; k < run.Count; ++k) {
+                const uint32_t a = uint32_t(g.Layout().Address(run.Column, row, run.First + k * run.Step));
+                const auto after = std::upper_bound(ranges.begin(), ranges.end(), a,
+                                                    [](uint32_t v, const TByteRange& r) { return v < r.Start; });
+                if (after != ranges.begin() && a - std::prev(after)->Start < std::prev(after)->Length) return;
+            }
+    // As Goto does: the current column's top row shows the first changed byte; a
+    // picture keeps its rows' phase and pans to it.
     const int64_t first = ranges.front().Start;
-    ScrollBar().SetPosition(g.ScrollPositionOf(first));
+    if (State.PictureWidth > 0) ShowInPicture(first);
+    else ScrollBar().SetPosition(g.ScrollPositionOf(first));
 }
 
 void TForm1::TellLostHistory() {

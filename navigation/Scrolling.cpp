@@ -28,8 +28,15 @@ void TForm1::ApplyScrollToOffsets() {
     }
 }
 
-void TForm1::FormKeyDown(Qt::Key key, TShiftState) {
+void TForm1::FormKeyDown(Qt::Key key, TShiftState shift) {
     const TGridGeometry g = Geometry();
+    // Left and Right pan a picture, a byte or (with Ctrl) a screen; byte columns have
+    // no use for them.
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && State.PictureWidth > 0) {
+        const int step = shift.Ctrl ? g.WholeShownBytes() : 1;
+        PanTo(g.Pan() + (key == Qt::Key_Left ? -step : step));
+        return;
+    }
     const int64_t page = g.PageBytes();
     const int64_t row = g.BytesPerRow();
     const int64_t position = ScrollBar().Position();

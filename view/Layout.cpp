@@ -24,6 +24,8 @@ void TForm1::FormResize() {
 }
 
 void TForm1::N1Click(TMenuItem& sender) {
+    // A byte width is the columns' own: the picture gives them back first.
+    SetPictureWidth(0);
     sender.SetChecked(true);
     State.ByteWidth = sender.Tag;
     if (State.CurrentColumn >= State.ByteWidth) State.CurrentColumn = State.ByteWidth - 1;
@@ -31,6 +33,7 @@ void TForm1::N1Click(TMenuItem& sender) {
 }
 
 void TForm1::NshortcutClick(TMenuItem&) {
+    SetPictureWidth(0);
     if (State.ByteWidth >= kMaxColumns) {
         State.ByteWidth = 1;
         State.CurrentColumn = 0;
@@ -70,6 +73,61 @@ void TForm1::RowStride1Click(TMenuItem&) {
         return;
     }
     ShowStop("Invalid row stride: type a number from 1 to 65536 (decimal, or hexadecimal after 0x).", "Error");
+}
+
+void TForm1::PictureWidth1Click(TMenuItem&) {
+    const auto& s = State;
+    std::string text = Application().Dialogs().InputBox(
+        this, "Picture width",
+        "Bytes across (1 to 4096, decimal, or 0x for hexadecimal; empty or 0 for byte columns):",
+        s.PictureWidth > 0 ? std::to_string(s.PictureWidth) : "");
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    const int64_t width = text.empty() ? 0 : ParseCount(text);
+    if (width < 0 || width > kMaxPictureWidth) {
+        ShowStop("Invalid picture width: type a number from 1 to 4096 (decimal, or hexadecimal after 0x), or 0 "
+                 "for byte columns.",
+                 "Error");
+        return;
+    }
+    SetPictureWidth(int(width));
+}
+
+void TForm1::SetPictureWidth(int bytes) {
+    auto& s = State;
+    auto& aside = s.ColumnsAside;
+    if (bytes == s.PictureWidth) return;
+    if (s.PictureWidth == 0) {
+        // The columns stand aside; the picture starts at the lead column's offset.
+        const int lead = Geometry().LeadColumn();
+        aside = {s.ByteWidth, s.CurrentColumn, s.ColumnOffsets, s.ColumnOffsets[size_t(lead)], s.RowStride, 0};
+        s.ColumnOffsets[0] = aside.PictureOffset;
+        s.ByteWidth = 1;
+        s.CurrentColumn = 0;
+    }
+    if (bytes == 0) {
+        // Back as they were, moved as far as the picture scrolled, as scrolling the
+        // lead column moves every column.
+        const int64_t moved = int64_t(s.ColumnOffsets[0]) - aside.PictureOffset;
+        s.ByteWidth = aside.ByteWidth;
+        s.CurrentColumn = aside.CurrentColumn;
+        for (size_t c = 0; c < s.ColumnOffsets.size(); ++c)
+            s.ColumnOffsets[c] = int32_t(uint32_t(aside.Offsets[c]) + uint32_t(moved));
+        if (aside.RaisedStride > 0 && s.RowStride == aside.RaisedStride) s.RowStride = aside.RowStride;
+        if (auto* item = FindComponent("N" + std::to_string(s.ByteWidth))) item->SetChecked(true);
+    } else if (bytes > s.RowStride) {
+        // Rows of the picture never overlap unless the user asks for it.
+        s.RowStride = bytes;
+        aside.RaisedStride = bytes;
+    }
+    s.PictureWidth = bytes;
+    s.PanBytes = 0;
+    // Playfield's bit orders belong to byte columns.
+    Playfield1->SetEnabled(bytes == 0);
+    ResizeReaction();
+    ScrollBar().SetPosition(s.ColumnOffsets[size_t(s.CurrentColumn)]);
+    Refresh();
+    UpdateStatusBar();
 }
 
 void TForm1::Invert1Click(TMenuItem& sender) {

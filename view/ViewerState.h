@@ -13,6 +13,7 @@ namespace tessarin {
 
 constexpr int kMaxColumns = 6;
 constexpr int kMaxRowStride = 65536;
+constexpr int kMaxPictureWidth = 4096;
 // The row pitches of the zoom levels, smallest first; kActualSize is the grid at 100 %.
 // The cell width is the row pitch, doubled while stretched.
 constexpr std::array<int, 11> kZoomRowPitches = {1, 2, 3, 4, 6, 8, 12, 16, 24, 36, 48};

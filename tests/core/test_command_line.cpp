@@ -11,8 +11,9 @@ namespace {
 
 TEST(CommandLine, ReadsOptionsAndFiles) {
     auto options = [](std::vector<std::string> files, std::optional<int64_t> offset = {},
-                      std::optional<int64_t> header = {}, std::optional<int64_t> size = {}) {
-        return TStartOptions{std::move(files), offset, header, size};
+                      std::optional<int64_t> header = {}, std::optional<int64_t> size = {},
+                      std::optional<int> width = {}) {
+        return TStartOptions{std::move(files), offset, header, size, width};
     };
     const struct {
         const char* name;
@@ -29,6 +30,9 @@ TEST(CommandLine, ReadsOptionsAndFiles) {
         {"records in hexadecimal", {"--records=0x20,0x20", "f"}, options({"f"}, {}, 32, 32)},
         {"both, the last offset counts", {"--offset", "1", "--records", "0,8", "--offset", "10", "f"},
          options({"f"}, 0x10, 0, 8)},
+        {"a picture width with an offset", {"--width", "40", "--offset", "B", "p.pbm"},
+         options({"p.pbm"}, 0xB, {}, {}, 40)},
+        {"the widest picture, in hexadecimal", {"--width=0x1000", "f"}, options({"f"}, {}, {}, {}, 4096)},
         {"-- ends the options", {"--", "--x"}, options({"--x"})},
         {"-- then more", {"--offset", "2", "--", "--help", "--"}, options({"--help", "--"}, 2)},
     };
@@ -54,7 +58,10 @@ TEST(CommandLine, RefusesWithOneLine) {
         std::string error;
     } cases[] = {
         {{"--x"}, "tessarin: unknown option --x"},
-        {{"f", "--width=3"}, "tessarin: unknown option --width"},
+        {{"f", "--wide=3"}, "tessarin: unknown option --wide"},
+        {{"--width", "0"}, "tessarin: --width 0: wants a number of bytes from 1 to 4096"},
+        {{"--width", "4097"}, "tessarin: --width 4097: wants a number of bytes from 1 to 4096"},
+        {{"--width", "x"}, "tessarin: --width x: wants a number of bytes from 1 to 4096"},
         {{"--offset"}, "tessarin: --offset needs a value: --offset HEX"},
         {{"--offset", "G1"}, "tessarin: --offset G1: wants a hexadecimal address"},
         {{"--offset", "-3"}, "tessarin: --offset -3: wants a hexadecimal address"},
@@ -75,7 +82,7 @@ TEST(CommandLine, RefusesWithOneLine) {
 
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string help = CommandLineHelp();
-    for (const char* option : {"--offset HEX", "--records HEADER,SIZE", "--help", "  -- "})
+    for (const char* option : {"--offset HEX", "--records HEADER,SIZE", "--width N", "--help", "  -- "})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(help.rfind("Usage: tessarin [OPTION]... [FILE]\n", 0), 0u);
 }

@@ -1,0 +1,41 @@
+// Panning: a picture wider than the window shows the byte places that the pan leaves
+// in view; the keys, the horizontal scroll bar and the wheel move it.
+#include <algorithm>
+
+#include "app/MainWindow.h"
+
+namespace tessarin {
+
+void TForm1::PanTo(int bytes) {
+    const int pan = std::clamp(bytes, 0, Geometry().MaxPan());
+    if (pan == State.PanBytes) return;
+    State.PanBytes = pan;
+    RepaintNow();
+}
+
+void TForm1::PanToShow(int place) {
+    const TGridGeometry g = Geometry();
+    if (place < g.Pan()) PanTo(place);
+    else if (place >= g.Pan() + g.WholeShownBytes()) PanTo(place - g.WholeShownBytes() + 1);
+}
+
+void TForm1::PanToAddressOnTopRow(int64_t address) {
+    const TGridGeometry g = Geometry();
+    const TPictureLayout& layout = g.Layout();
+    if (State.PictureWidth == 0) return;
+    const int64_t byte = TPictureLayout::ByteInRow(layout.RowStart(0, 0), address, layout.RowStride());
+    if (byte < layout.BytesAcross()) PanToShow(layout.PlaceOf(0, int(byte)));
+}
+
+void TForm1::ShowInPicture(int64_t address) {
+    const TGridGeometry g = Geometry();
+    const TPictureLayout& layout = g.Layout();
+    const int64_t byte = TPictureLayout::ByteInRow(layout.RowStart(0, 0), address, layout.RowStride());
+    // The row that holds it, in the rows' own phase; where the gap between rows holds
+    // it, a row that starts with it.
+    const int64_t rowStart = byte < layout.BytesAcross() ? address - byte : address;
+    ScrollBar().SetPosition(g.ScrollPositionOf(rowStart));
+    PanToAddressOnTopRow(address);
+}
+
+}  // namespace tessarin
