@@ -108,6 +108,20 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& b, size_t from, size_t n)
 // edited. Nothing is repainted and the changed blocks are left as they were.
 void EditByte(TForm1& form, size_t address, uint8_t value);
 
+// A clipboard of the test's own, so that nothing else on the machine sees or changes it.
+class FakeClipboard : public TClipboard {
+public:
+    std::optional<std::string> Content;
+    QImage Picture;
+    int Sets = 0;
+    void SetTextAndImage(const std::string& text, const QImage& image) override {
+        Content = text;
+        Picture = image;
+        ++Sets;
+    }
+    std::optional<std::string> Text() const override { return Content; }
+};
+
 // Builds the main window as the program does and shows it offscreen. A dialog answer
 // queued and never asked for fails the test.
 class WindowFixture : public ::testing::Test {

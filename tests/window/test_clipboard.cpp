@@ -10,20 +10,6 @@
 namespace tessarin::test {
 namespace {
 
-// A clipboard of the test's own, so that nothing else on the machine sees or changes it.
-class FakeClipboard : public TClipboard {
-public:
-    std::optional<std::string> Content;
-    QImage Picture;
-    int Sets = 0;
-    void SetTextAndImage(const std::string& text, const QImage& image) override {
-        Content = text;
-        Picture = image;
-        ++Sets;
-    }
-    std::optional<std::string> Text() const override { return Content; }
-};
-
 enum class Format { Hex, CArray, Asm };
 
 class Clipboard : public WindowFixture {
