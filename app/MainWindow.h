@@ -17,6 +17,7 @@
 #include "storage/SysCalls.h"
 #include "view/ZoomedOutPainter.h"
 #include "view/GridGeometry.h"
+#include "view/StatusText.h"
 #include "view/ViewerState.h"
 
 class QLabel;
@@ -168,7 +169,8 @@ public:
     void StatusBar1Click(TMenuItem& sender);
     // Shows the state as it stands now in the status bar, when it is shown.
     void UpdateStatusBar();
-    // The status bar's text as it stands; empty while the bar is hidden.
+    // The status bar's whole text as it stands, before the bar's width leaves parts
+    // out; empty while the bar is hidden.
     std::string StatusBarText() const;
 
 protected:
@@ -212,9 +214,7 @@ private:
     void ScrollToChangedBytes(std::span<const TByteRange> ranges);
     void TellLostHistory();
     void PointerMoved(int x, int y, bool inside);
-    // Gives the status bar the lines its longest text takes at the window's width.
-    void FitStatusBar();
-    int StatusLabelHeight() const;
+    TStatusValues StatusBarValues() const;
     void ActivateLayouts();
 
     // Copy and Copy range: the bytes as text in the chosen format, and their picture.
@@ -263,7 +263,6 @@ private:
     QStatusBar* statusBar_ = nullptr;
     // Where the pointer was last seen over the client area, for the status bar.
     bool pointerInside_ = false;
-    bool statusShowsMatch_ = false;  // the bar has room for "match i of n"
     int pointerX_ = 0, pointerY_ = 0;
     TRadioGroup copyFormatGroup_;
     // Zoomed out, the grid's rows laid whole, with what they keep across paints.

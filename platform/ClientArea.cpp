@@ -123,6 +123,7 @@ void TClientArea::wheelEvent(QWheelEvent* e) {
     const TShiftState shift = ShiftStateOf(e->modifiers());
     static const bool altSwapsAxes = QGuiApplication::platformName() == QLatin1String("xcb");
     wheelSum_ += VerticalWheelDelta(e->angleDelta(), shift.Alt, altSwapsAxes);
+    horzWheelSum_ += HorizontalWheelDelta(e->angleDelta(), e->pixelDelta(), shift.Alt, altSwapsAxes);
     e->accept();
     // One call per notch of 120 units, summed across reports; towards the user is down.
     while (wheelSum_ >= kWheelNotch || wheelSum_ <= -kWheelNotch) {
@@ -131,6 +132,13 @@ void TClientArea::wheelEvent(QWheelEvent* e) {
         form_.Guard([&] {
             auto& handler = up ? form_.Events.OnMouseWheelUp : form_.Events.OnMouseWheelDown;
             if (handler) handler(shift);
+        });
+    }
+    // Whole notches at once: a swipe's report is one move, however many notches.
+    if (const int steps = horzWheelSum_ / kWheelNotch; steps != 0) {
+        horzWheelSum_ -= steps * kWheelNotch;
+        form_.Guard([&] {
+            if (form_.Events.OnMouseWheelHorizontal) form_.Events.OnMouseWheelHorizontal(steps);
         });
     }
 }

@@ -30,6 +30,7 @@ protected:
 private:
     TForm& form_;
     int wheelSum_ = 0;
+    int horzWheelSum_ = 0;  // towards the right
 };
 
 }  // namespace tessarin

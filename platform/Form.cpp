@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <algorithm>
+#include <limits>
 
 #include "platform/ClientArea.h"
 
@@ -37,6 +38,12 @@ int VerticalWheelDelta(QPoint angleDelta, bool alt, bool altSwapsAxes) {
     return alt && altSwapsAxes ? angleDelta.x() : angleDelta.y();
 }
 
+int HorizontalWheelDelta(QPoint angleDelta, QPoint pixelDelta, bool alt, bool altSwapsAxes) {
+    const QPoint delta = angleDelta.isNull() ? pixelDelta : angleDelta;
+    // Qt counts rotation towards the left as positive.
+    return -(alt && altSwapsAxes ? delta.y() : delta.x());
+}
+
 TShiftState ShiftStateOf(Qt::KeyboardModifiers m) {
     return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier)};
 }
@@ -47,13 +54,19 @@ TForm::TForm(TApplication& app) : app_(app) {
     canvas_ = std::make_unique<TCanvas>(palette());
     client_ = new TClientArea(*this);
     setCentralWidget(client_);
-    scrollBarView_ = new TScrollBarView(scrollBar_, client_);
+    scrollBarView_ = new TScrollBarView(scrollBar_, Qt::Vertical, client_);
     scrollBar_.OnStateChange = [this] { scrollBarView_->Follow(); };
     scrollBarView_->Guard = [this](const std::function<void()>& fn) { Guard(fn); };
+    horzScrollBarView_ = new TScrollBarView(horzScrollBar_, Qt::Horizontal, client_);
+    horzScrollBarView_->setObjectName("HorzScrollBar");
+    horzScrollBar_.OnStateChange = [this] { horzScrollBarView_->Follow(); };
+    horzScrollBarView_->Guard = [this](const std::function<void()>& fn) { Guard(fn); };
+    horzScrollBarView_->hide();
     canvas_->SetPainter([this] {
         if (Events.OnPaint) Events.OnPaint();
     });
     scrollBarView_->Follow();
+    horzScrollBarView_->Follow();
     client_->setFocus();
     setFocusProxy(client_);
     setAcceptDrops(true);
@@ -62,21 +75,44 @@ TForm::TForm(TApplication& app) : app_(app) {
 TForm::~TForm() {
     scrollBar_.OnStateChange = nullptr;
     scrollBar_.OnChange = nullptr;
+    horzScrollBar_.OnStateChange = nullptr;
+    horzScrollBar_.OnChange = nullptr;
 }
 
 QWidget* TForm::ClientWidget() const { return client_; }
 QScrollBar* TForm::ScrollBarWidget() const { return scrollBarView_; }
+QScrollBar* TForm::HorzScrollBarWidget() const { return horzScrollBarView_; }
 
 int TForm::ClientWidth() const { return canvas_->Width(); }
-int TForm::ClientHeight() const { return client_->height(); }
+int TForm::ClientHeight() const { return std::max(0, client_->height() - (horzShown_ ? kScrollBarWidth : 0)); }
 
-void TForm::SetClientWidth(int width) {
+int TForm::MinimumClientWidth() const { return menuBar_->NarrowestWidth() + kScrollBarWidth; }
+
+int TForm::AvailableClientWidth() const {
+    const QScreen* s = screen();
+    if (!s) return std::numeric_limits<int>::max() / 2;
+    // The frame's sides, as far as the window knows them yet (none before it is shown).
+    const int sides = frameGeometry().width() - width();
+    return s->availableGeometry().width() - sides;
+}
+
+void TForm::SetClientWidth(int wanted) {
+    const int width = std::max(MinimumClientWidth(), std::min(wanted, AvailableClientWidth()));
+    clientWidth_ = width;
     if (width == client_->width() && width == canvas_->Width()) return;
     // The frame is the window manager's: fix the client's width and let the
     // user size only the height.
-    canvas_->SetSize(width, client_->height(), TColor::clBtnFace);
+    canvas_->SetSize(width, ClientHeight(), TColor::clBtnFace);
     setFixedWidth(width);
+    // A fixed width that was fixed already resizes nothing: the window may have been
+    // made wider or narrower from outside, where no size hint holds.
+    if (client_->width() != width) resize(this->width() + width - client_->width(), height());
     KeepOnScreen();
+}
+
+void TForm::RestoreClientWidth() {
+    if (clientWidth_ > 0 && client_->width() != clientWidth_)
+        resize(width() + clientWidth_ - client_->width(), height());
 }
 
 void TForm::KeepOnScreen() {
@@ -90,13 +126,25 @@ void TForm::KeepOnScreen() {
 }
 
 void TForm::ClientResized() {
-    const int w = client_->width(), h = client_->height();
+    // Without a window manager any X client can size the window; Qt follows it past
+    // the fixed width. Put the width back once this event is over.
+    if (clientWidth_ > 0 && client_->width() != clientWidth_)
+        QMetaObject::invokeMethod(this, [this] { RestoreClientWidth(); }, Qt::QueuedConnection);
+    const int w = client_->width(), h = ClientHeight();
     scrollBarView_->setGeometry(w - kScrollBarWidth, 0, kScrollBarWidth, h);
+    if (horzShown_) horzScrollBarView_->setGeometry(0, h, std::max(0, w - kScrollBarWidth), kScrollBarWidth);
     canvas_->SetSize(w, h, TColor::clBtnFace);
     client_->update();
     Guard([this] {
         if (Events.OnResize) Events.OnResize();
     });
+}
+
+void TForm::ShowHorzScrollBar(bool shown) {
+    if (shown == horzShown_) return;
+    horzShown_ = shown;
+    horzScrollBarView_->setVisible(shown);
+    ClientResized();
 }
 
 void TForm::SetPointerTracking(bool on) { client_->setMouseTracking(on); }

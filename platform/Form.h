@@ -1,6 +1,7 @@
 #pragma once
 // A main window in the terms the program's handlers use: a client area below the
-// menu bar with a canvas and a vertical scroll bar at its right edge, events that
+// menu bar with a canvas, a vertical scroll bar at its right edge and a horizontal one
+// along its bottom when shown, events that
 // handlers are attached to and detached from at run time, a shortcut hook that sees
 // the column keys first, menu items, and a caption. The client area (ClientArea.h)
 // turns Qt's input events into these events.
@@ -46,6 +47,10 @@ struct TFormEvents {
     std::function<void(int x, int y, bool inside)> OnPointer;
     std::function<void(TShiftState shift)> OnMouseWheelUp;
     std::function<void(TShiftState shift)> OnMouseWheelDown;
+    // A horizontal wheel or touchpad swipe, once per notch of 120 units summed across
+    // reports: steps > 0 towards the right (the picture moves left), < 0 towards the
+    // left. The vertical wheel never comes here, Shift held or not.
+    std::function<void(int steps)> OnMouseWheelHorizontal;
     std::function<void(bool& canClose)> OnClose;
     // Files dropped on the window, local names in the order given.
     std::function<void(const std::vector<std::string>& files)> OnDropFiles;
@@ -61,17 +66,34 @@ public:
     TApplication& Application() { return app_; }
     TFormEvents Events;
 
-    // Client area, below the menu bar, scroll bar included.
+    // Client area, below the menu bar: its width with the vertical scroll bar, its height
+    // above the horizontal scroll bar while that is shown.
     int ClientWidth() const;
     int ClientHeight() const;
-    // The client area's width; the user sizes the height. A window that grows past the
-    // screen's right edge moves left as far as it needs to stay on the screen.
-    void SetClientWidth(int width);
+    // The client area's width, clamped into [MinimumClientWidth(), AvailableClientWidth()]
+    // (the minimum wins on a screen narrower than it); ClientWidth() then says what the
+    // window got. The user sizes the height; a change of the width from outside (a
+    // window manager, an X client with no window manager) is put back. A window that
+    // grows past the screen's right edge moves left as far as it needs to stay on it.
+    void SetClientWidth(int wanted);
+    // The narrowest client area: the menu bar's widest title alone on a line, and the
+    // vertical scroll bar.
+    int MinimumClientWidth() const;
+    // The widest client area whose window, frame included, fits the screen's available
+    // geometry; a very large number when the window has no screen.
+    int AvailableClientWidth() const;
 
     TCanvas& Canvas() { return *canvas_; }
     TScrollBarModel& ScrollBar() { return scrollBar_; }
     QWidget* ClientWidget() const;
     QScrollBar* ScrollBarWidget() const;
+    // The horizontal scroll bar, hidden until shown. While shown it lies along the
+    // bottom of the client area, left of the vertical bar, which stops above it; the
+    // client height is what lies above it. Showing or hiding it raises OnResize.
+    TScrollBarModel& HorzScrollBar() { return horzScrollBar_; }
+    QScrollBar* HorzScrollBarWidget() const;
+    void ShowHorzScrollBar(bool shown);
+    bool HorzScrollBarShown() const { return horzShown_; }
     QFont WindowFont() const { return windowFont_; }
     void SetWindowFont(const QFont& font) { windowFont_ = font; }
 
@@ -111,12 +133,18 @@ private:
     friend class TClientArea;
     void ClientResized();
     void KeepOnScreen();
+    // Sizes the window back to the client width last set, after a change from outside.
+    void RestoreClientWidth();
 
     TApplication& app_;
     TMenuBar* menuBar_;
     TClientArea* client_;
     TScrollBarModel scrollBar_;
     TScrollBarView* scrollBarView_;
+    TScrollBarModel horzScrollBar_;
+    TScrollBarView* horzScrollBarView_;
+    bool horzShown_ = false;
+    int clientWidth_ = 0;  // as last set by SetClientWidth; 0 before
     std::unique_ptr<TCanvas> canvas_;
     QFont windowFont_;
     std::map<std::string, std::unique_ptr<TMenuItem>> items_;
@@ -137,5 +165,10 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 // wheel turned with Alt held as horizontal rotation and the tilt wheel as vertical:
 // `altSwapsAxes` undoes that.
 int VerticalWheelDelta(QPoint angleDelta, bool alt, bool altSwapsAxes);
+// The rotation of a tilt wheel or a touchpad's sideways swipe in a wheel report, in
+// wheel units (120 a notch), positive towards the right; the ordinary wheel's rotation
+// is none of it, Shift held or not. The axes are undone as above. A report with no
+// angle at all (some touchpads) counts its pixel delta, a pixel a unit.
+int HorizontalWheelDelta(QPoint angleDelta, QPoint pixelDelta, bool alt, bool altSwapsAxes);
 
 }  // namespace tessarin

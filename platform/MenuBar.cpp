@@ -52,14 +52,30 @@ int TMenuBar::TitleWidth(const QAction* title) const {
     return line ? line->actionGeometry(const_cast<QAction*>(title)).width() : 0;
 }
 
-std::vector<int> TMenuBar::LinesAt(int width) const {
-    // The positions Qt's bar gives its titles; a title that would reach past the
-    // right margin starts the next line.
+// The positions Qt's bar gives its titles.
+int TMenuBar::LineStart() const {
     const QStyle* s = style();
-    const int frame = s->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, this);
-    const int margin = s->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, this);
-    const int spacing = s->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, this);
-    const int start = frame + margin + spacing, end = width - frame - margin;
+    return s->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, this) +
+           s->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, this) +
+           s->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, this);
+}
+
+int TMenuBar::LineEndMargin() const {
+    const QStyle* s = style();
+    return s->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, this) +
+           s->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, this);
+}
+
+int TMenuBar::NarrowestWidth() const {
+    int widest = 0;
+    for (const QAction* title : titles_) widest = std::max(widest, TitleWidth(title));
+    return LineStart() + widest + LineEndMargin();
+}
+
+std::vector<int> TMenuBar::LinesAt(int width) const {
+    // A title that would reach past the right margin starts the next line.
+    const int spacing = style()->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, this);
+    const int start = LineStart(), end = width - LineEndMargin();
     std::vector<int> lines;
     int line = 0, x = start;
     bool lineEmpty = true;

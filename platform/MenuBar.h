@@ -21,6 +21,8 @@ public:
     // The bar that shows a title: this one for the first line, another for each further line.
     QMenuBar* LineOf(const QAction* title) const;
     int LineCount() const;
+    // The narrowest bar on which the widest title still shows whole, alone on its line.
+    int NarrowestWidth() const;
 
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }
@@ -34,6 +36,9 @@ private:
     // The line of each title when the bar is `width` pixels wide.
     std::vector<int> LinesAt(int width) const;
     int TitleWidth(const QAction* title) const;
+    // Where a line's titles start and how far short of the bar's width they must end.
+    int LineStart() const;
+    int LineEndMargin() const;
     int LineHeight() const;
     QMenuBar* Line(int index) const;
     // Moves the titles to the lines the current width gives them.

@@ -6,8 +6,8 @@
 
 namespace tessarin {
 
-TScrollBarView::TScrollBarView(TScrollBarModel& model, QWidget* parent)
-    : QScrollBar(Qt::Vertical, parent), model_(model) {
+TScrollBarView::TScrollBarView(TScrollBarModel& model, Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent), model_(model) {
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
     // Commands that set the value without an action ("Scroll here" in the context menu).

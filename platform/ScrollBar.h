@@ -1,6 +1,8 @@
 #pragma once
-// The window's scroll bar: the plain rules of TScrollBarModel shown by a Qt
+// A scroll bar of the window: the plain rules of TScrollBarModel shown by a Qt
 // scroll bar widget, which turns the user's gestures into targets for the model.
+// The vertical bar moves through rows, the horizontal one across the picture; both
+// follow the same rules, the model's Line and Page gestures going down or right.
 #include <QScrollBar>
 #include <functional>
 
@@ -10,7 +12,7 @@ namespace tessarin {
 
 class TScrollBarView : public QScrollBar {
 public:
-    TScrollBarView(TScrollBarModel& model, QWidget* parent);
+    TScrollBarView(TScrollBarModel& model, Qt::Orientation orientation, QWidget* parent);
     // Redraws the widget from the model.
     void Follow();
     // Runs the model's change event under the application's error handler.

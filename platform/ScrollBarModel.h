@@ -1,5 +1,5 @@
 #pragma once
-// The rules of the window's vertical scroll bar, with no widget attached.
+// The rules of the window's scroll bars, with no widget attached.
 //
 // Positions run from 0 to Max. Every setter clamps the position into that range;
 // when a setter leaves the position different from before, the bar enables itself

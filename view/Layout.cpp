@@ -6,11 +6,7 @@ namespace tessarin {
 
 void TForm1::FormResize() {
     auto& s = State;
-    const int oldWidth = ClientWidth();
     SetClientWidth(Geometry().ClientWidth());
-    // The status bar's lines follow the width, once this resize is over.
-    if (ClientWidth() != oldWidth && StatusBar1->Checked())
-        QMetaObject::invokeMethod(this, [this] { Guard([this] { FitStatusBar(); }); }, Qt::QueuedConnection);
     // Scroll positions are byte addresses of the top row; a row is RowStride bytes. The
     // stride goes first, so that the range's clamp keeps the top row's place in its row.
     const TGridGeometry g = Geometry();

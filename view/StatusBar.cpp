@@ -1,7 +1,9 @@
 // The status bar: what lies under the pointer, where the columns stand, and the
 // file. It sits below the client area, which keeps its height: showing the bar makes
-// the window taller by the bar, hiding it makes the window shorter again. Its text
-// follows events (pointer moves, every repaint request, saves), never the painter.
+// the window taller by the bar, hiding it makes the window shorter again. It is one
+// line at any width, its least important parts left out where the text would not fit.
+// Its text follows events (pointer moves, every repaint request, saves, the bar's
+// width), never the painter.
 #include <QCursor>
 #include <QFontMetrics>
 #include <QLabel>
@@ -14,6 +16,21 @@
 
 namespace tessarin {
 
+namespace {
+// The bar's text, told when its width changes.
+class TStatusLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> OnResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        if (OnResize) OnResize();
+    }
+};
+}  // namespace
+
 void TForm1::StatusBar1Click(TMenuItem&) {
     const bool show = !StatusBar1->Checked();
     StatusBar1->SetChecked(show);
@@ -21,10 +38,15 @@ void TForm1::StatusBar1Click(TMenuItem&) {
         statusBar_ = new QStatusBar(this);
         statusBar_->setObjectName("StatusBar");
         statusBar_->setSizeGripEnabled(false);
-        statusLabel_ = new QLabel(statusBar_);
+        auto* label = new TStatusLabel(statusBar_);
+        label->OnResize = [this] { Guard([this] { UpdateStatusBar(); }); };
+        statusLabel_ = label;
         statusLabel_->setObjectName("StatusText");
-        statusLabel_->setWordWrap(true);
-        statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // One line whatever the text: the window's width decides how much of it shows,
+        // never the other way round.
+        statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        statusLabel_->setFixedHeight(QFontMetrics(statusLabel_->font()).height());
         statusBar_->addWidget(statusLabel_, 1);
         statusBar_->hide();
         setStatusBar(statusBar_);
@@ -40,7 +62,6 @@ void TForm1::StatusBar1Click(TMenuItem&) {
     // position never moves.
     const int client = ClientHeight();
     if (show) {
-        statusLabel_->setFixedHeight(StatusLabelHeight());
         statusBar_->show();
         ActivateLayouts();
         resize(width(), height() + client - ClientHeight());
@@ -58,50 +79,6 @@ void TForm1::ActivateLayouts() {
     if (layout()) layout()->activate();
 }
 
-void TForm1::FitStatusBar() {
-    if (!statusLabel_ || !StatusBar1->Checked()) return;
-    const int wanted = StatusLabelHeight();
-    const int delta = wanted - statusLabel_->minimumHeight();
-    if (delta == 0) return;
-    // Shrinking the client area first and growing it back keeps the scroll position.
-    const int client = ClientHeight();
-    if (delta > 0) {
-        statusLabel_->setFixedHeight(wanted);
-        ActivateLayouts();
-        resize(width(), height() + client - ClientHeight());
-    } else {
-        resize(width(), height() + delta);
-        statusLabel_->setFixedHeight(wanted);
-    }
-    ActivateLayouts();
-}
-
-int TForm1::StatusLabelHeight() const {
-    // Room for the longest text at this width, so that the bar keeps its height while
-    // the pointer moves.
-    TStatusValues longest;
-    longest.FileSize = std::max<int64_t>(State.FileSize, 1);
-    longest.Modified = true;
-    longest.Pointer = TStatusCell{0, 0, 0, State.ByteWidth - 1};
-    if (State.RecordSize > 0) longest.Record = TStatusRecord{false, kMaxFileSize, kMaxRowStride};
-    longest.ColumnOffsets.assign(size_t(State.ByteWidth), 0);
-    longest.RowStride = kMaxRowStride;
-    longest.ZoomPercent = 100 * kZoomRowPitches.back() / kZoomRowPitches[kActualSize];
-    // Room for a search's "match i of n" only while one is shown, so that the bar keeps
-    // its height otherwise.
-    if (ShownMatch())
-        longest.Match = TStatusMatch{kMatchCountLimit, kMatchCountLimit, true,
-                                     findRecord_ ? std::optional<int64_t>(kMaxFileSize) : std::nullopt};
-    const int margins = statusBar_->layout() ? statusBar_->layout()->contentsMargins().left() +
-                                                   statusBar_->layout()->contentsMargins().right()
-                                             : 0;
-    const int w = std::max(40, width() - margins - 8);
-    const QRect r = QFontMetrics(statusLabel_->font())
-                        .boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap,
-                                      QString::fromStdString(StatusText(longest)));
-    return r.height();
-}
-
 void TForm1::PointerMoved(int x, int y, bool inside) {
     pointerInside_ = inside;
     pointerX_ = x;
@@ -111,6 +88,10 @@ void TForm1::PointerMoved(int x, int y, bool inside) {
 
 std::string TForm1::StatusBarText() const {
     if (!statusBar_ || !StatusBar1->Checked()) return {};
+    return StatusText(StatusBarValues());
+}
+
+TStatusValues TForm1::StatusBarValues() const {
     const auto& s = State;
     TStatusValues v;
     // Only a loaded image has bytes to describe.
@@ -141,17 +122,15 @@ std::string TForm1::StatusBarText() const {
             }
         }
     }
-    return StatusText(v);
+    return v;
 }
 
 void TForm1::UpdateStatusBar() {
     if (!statusLabel_ || !StatusBar1->Checked()) return;
-    if (const bool match = ShownMatch().has_value(); match != statusShowsMatch_) {
-        // Room for "match i of n" comes and goes with it, once the event at hand is over.
-        statusShowsMatch_ = match;
-        QMetaObject::invokeMethod(this, [this] { Guard([this] { FitStatusBar(); }); }, Qt::QueuedConnection);
-    }
-    const QString text = QString::fromStdString(StatusBarText());
+    const QFontMetrics metrics(statusLabel_->font());
+    const QString text = QString::fromStdString(
+        StatusText(StatusBarValues(), statusLabel_->contentsRect().width(),
+                   [&metrics](const std::string& t) { return metrics.horizontalAdvance(QString::fromStdString(t)); }));
     if (statusLabel_->text() != text) statusLabel_->setText(text);
 }
 

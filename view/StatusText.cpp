@@ -19,43 +19,102 @@ std::string Grouped(size_t value) {
 
 }  // namespace
 
-std::string StatusText(const TStatusValues& values) {
-    if (values.FileSize <= 0) return "No file loaded";
+namespace {
+
+// The parts of the text, most important first; the number says where each drops.
+enum class TPart { Address, Bit, Value, Column, Modified, Record, Match, Width, Current, Size, Offsets, Stride, Zoom };
+
+// A part as it reads, in the place the text gives it: parts of one group are joined
+// by a dot, groups by a bar.
+struct TPlacedPart {
+    TPart Part;
+    int Group;
+    std::string Text;
+};
+
+std::vector<TPlacedPart> Parts(const TStatusValues& values) {
+    std::vector<TPlacedPart> parts;
+    if (values.FileSize <= 0) return parts;
     const int digits = values.FileSize >= 0x10000 ? 8 : 4;
-    std::string text;
+    enum { Pointer, View, Size, Modified };
     if (values.Pointer) {
         const TStatusCell& cell = *values.Pointer;
-        text += "Address 0x" + HexText(cell.Address, digits) + kDot + "bit " + std::to_string(cell.Bit) + kDot + "0x" +
-                HexText(cell.Value, 2) + " %";
-        for (int bit = 7; bit >= 0; --bit) text += (cell.Value >> bit) & 1 ? '1' : '0';
-        text += std::string(kDot) + "column " + std::to_string(cell.Column + 1);
+        parts.push_back({TPart::Address, Pointer, "Address 0x" + HexText(cell.Address, digits)});
+        parts.push_back({TPart::Bit, Pointer, "bit " + std::to_string(cell.Bit)});
+        std::string value = "0x" + HexText(cell.Value, 2) + " %";
+        for (int bit = 7; bit >= 0; --bit) value += (cell.Value >> bit) & 1 ? '1' : '0';
+        parts.push_back({TPart::Value, Pointer, value});
+        parts.push_back({TPart::Column, Pointer, "column " + std::to_string(cell.Column + 1)});
         if (values.Record) {
             const TStatusRecord& record = *values.Record;
-            text += std::string(kDot) + (record.InHeader ? std::string("header")
-                                                         : "record " + std::to_string(record.Number) + ", row " +
-                                                               std::to_string(record.Row));
+            parts.push_back({TPart::Record, Pointer,
+                             record.InHeader ? std::string("header")
+                                             : "record " + std::to_string(record.Number) + ", row " +
+                                                   std::to_string(record.Row)});
         }
-        text += kBar;
     }
-    text += "current column " + std::to_string(values.CurrentColumn + 1);
+    parts.push_back({TPart::Current, View, "current column " + std::to_string(values.CurrentColumn + 1)});
     if (!values.ColumnOffsets.empty()) {
-        text += std::string(kDot) + (values.ColumnOffsets.size() == 1 ? "offset" : "offsets");
+        std::string offsets = values.ColumnOffsets.size() == 1 ? "offset" : "offsets";
         for (const int64_t offset : values.ColumnOffsets) {
-            text += ' ';
-            text += HexText((offset % values.FileSize + values.FileSize) % values.FileSize, digits);
+            offsets += ' ';
+            offsets += HexText((offset % values.FileSize + values.FileSize) % values.FileSize, digits);
         }
+        parts.push_back({TPart::Offsets, View, offsets});
     }
-    if (values.RowStride) text += std::string(kDot) + "stride " + std::to_string(*values.RowStride);
-    if (values.ZoomPercent) text += std::string(kDot) + "zoom " + std::to_string(*values.ZoomPercent) + "%";
+    if (values.RowStride) parts.push_back({TPart::Stride, View, "stride " + std::to_string(*values.RowStride)});
+    if (values.PictureWidth)
+        parts.push_back({TPart::Width, View, "width " + std::to_string(*values.PictureWidth)});
+    if (values.ZoomPercent)
+        parts.push_back({TPart::Zoom, View, "zoom " + std::to_string(*values.ZoomPercent) + "%"});
     if (values.Match) {
         const TStatusMatch& m = *values.Match;
         const std::string total = Grouped(m.Total) + (m.More ? "+" : "");
-        text += std::string(kDot) + "match " + (m.Index > 0 ? Grouped(m.Index) : total) + " of " + total;
-        if (m.Record) text += " in record " + std::to_string(*m.Record);
+        std::string match = "match " + (m.Index > 0 ? Grouped(m.Index) : total) + " of " + total;
+        if (m.Record) match += " in record " + std::to_string(*m.Record);
+        parts.push_back({TPart::Match, View, match});
     }
-    text += kBar + std::to_string(values.FileSize) + (values.FileSize == 1 ? " byte" : " bytes");
-    if (values.Modified) text += std::string(kBar) + "Modified";
+    parts.push_back(
+        {TPart::Size, Size, std::to_string(values.FileSize) + (values.FileSize == 1 ? " byte" : " bytes")});
+    if (values.Modified) parts.push_back({TPart::Modified, Modified, "Modified"});
+    return parts;
+}
+
+// The parts more important than `drop`, in their places.
+std::string Joined(const std::vector<TPlacedPart>& parts, TPart drop) {
+    std::string text;
+    int group = -1;
+    for (const TPlacedPart& part : parts) {
+        if (part.Part >= drop) continue;
+        if (!text.empty()) text += part.Group == group ? kDot : kBar;
+        text += part.Text;
+        group = part.Group;
+    }
     return text;
+}
+
+constexpr TPart kNone = TPart(int(TPart::Zoom) + 1);  // drops nothing
+
+}  // namespace
+
+std::string StatusText(const TStatusValues& values) {
+    if (values.FileSize <= 0) return "No file loaded";
+    return Joined(Parts(values), kNone);
+}
+
+std::string StatusText(const TStatusValues& values, int width, const TTextMeasure& measure) {
+    const std::string whole = StatusText(values);
+    if (measure(whole) <= width) return whole;
+    if (values.FileSize <= 0) return {};
+    const auto parts = Parts(values);
+    std::string longer = whole;
+    for (int drop = int(TPart::Zoom); drop > int(TPart::Address); --drop) {
+        std::string text = Joined(parts, TPart(drop));
+        if (text == longer) continue;  // no such part in this text
+        if (measure(text) <= width) return text;
+        longer = std::move(text);
+    }
+    return {};
 }
 
 std::string MatchCountText(const TMatchCount& count) {

@@ -8,8 +8,14 @@
 // and 8 from there on, like the row labels. Column numbers count from 1 for the
 // user (the values passed are the program's, counting from 0). The text is UTF-8
 // (the separator is U+00B7).
+//
+// The bar is one line: where the text is wider than the bar, whole parts drop, least
+// important first, until the rest fits. From the most important: the pointer's address,
+// bit, byte value and column; "Modified"; the pointer's record; the match; the picture's
+// width; the current column; the file size; the offsets; the stride; the zoom.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,9 +57,16 @@ struct TStatusValues {
     std::optional<int> RowStride;    // shown when given
     std::optional<int> ZoomPercent;  // shown when given
     std::optional<TStatusMatch> Match;  // shown when given: "match 3 of 17"
+    std::optional<int> PictureWidth;    // shown when given, after the stride: "width 20"
 };
 
 std::string StatusText(const TStatusValues& values);
+// The text that fits `width`, as `measure` gives a text's width (in the same unit; it
+// must not shrink when parts are added): the whole text when it fits, otherwise its
+// most important parts, in the same order and with the same separators as the whole
+// text. Empty when not even the most important part fits.
+using TTextMeasure = std::function<int(const std::string& text)>;
+std::string StatusText(const TStatusValues& values, int width, const TTextMeasure& measure);
 
 // The matches of a whole file, as the Find box says them: "No match in the file",
 // "1 match in the file", "1,234 matches in the file", "10,000+ matches in the file".

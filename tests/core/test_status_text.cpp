@@ -1,5 +1,6 @@
 // The status bar's text for pointers on cells and off the grid, small and large
-// files, offsets outside the file, and the optional stride and zoom.
+// files, offsets outside the file, and the optional stride, width and zoom; and the
+// text cut to the bar's width, least important parts first.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,13 @@
 
 namespace tessarin {
 namespace {
+
+// A text's width in characters (code points of its UTF-8).
+int Chars(const std::string& text) {
+    int n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
 
 TEST(StatusText, TableOfStates) {
     struct Case {
@@ -77,7 +85,104 @@ TEST(StatusText, TableOfStates) {
         {"a match shown from its record's first row", withMatch(2, 5, false, 65),
          "current column 1 \u00B7 offsets 0000 0010 0020 \u00B7 match 2 of 5 in record 65 | 4096 bytes"},
     };
-    for (const Case& tc : cases) EXPECT_EQ(StatusText(tc.values), tc.text) << tc.name;
+    for (const Case& tc : cases) {
+        EXPECT_EQ(StatusText(tc.values), tc.text) << tc.name;
+        // A bar wide enough for it shows it whole, byte for byte.
+        EXPECT_EQ(StatusText(tc.values, Chars(tc.text), Chars), tc.text) << tc.name;
+        EXPECT_EQ(StatusText(tc.values, 10000, Chars), tc.text) << tc.name;
+    }
+}
+
+// Every part given, the bar narrowed a character at a time: the parts go, least
+// important first, and each text is the widest that fits.
+TEST(StatusText, PartsDropLeastImportantFirst) {
+    TStatusValues v;
+    v.FileSize = 4096;
+    v.Modified = true;
+    v.Pointer = TStatusCell{0x234, 7, 0x3C, 1};
+    v.Record = TStatusRecord{false, 65, 3};
+    v.ColumnOffsets = {0x0000, 0x0010};
+    v.RowStride = 2;
+    v.PictureWidth = 20;
+    v.ZoomPercent = 50;
+    v.Match = TStatusMatch{3, 17, false, std::nullopt};
+    const std::string cell = "Address 0x0234 \u00B7 bit 7 \u00B7 0x3C %00111100 \u00B7 column 2";
+    const std::string record = cell + " \u00B7 record 65, row 3";
+    const char* const dropped[] = {"(nothing)", "zoom", "stride", "offsets", "file size", "current column",
+                                   "width", "match", "record", "Modified", "column", "byte value", "bit",
+                                   "address"};
+    const std::string texts[] = {
+        record + " | current column 1 \u00B7 offsets 0000 0010 \u00B7 stride 2 \u00B7 width 20 \u00B7 zoom 50% \u00B7 "
+                 "match 3 of 17 | 4096 bytes | Modified",
+        record + " | current column 1 \u00B7 offsets 0000 0010 \u00B7 stride 2 \u00B7 width 20 \u00B7 match 3 of 17 | "
+                 "4096 bytes | Modified",
+        record + " | current column 1 \u00B7 offsets 0000 0010 \u00B7 width 20 \u00B7 match 3 of 17 | 4096 bytes | "
+                 "Modified",
+        record + " | current column 1 \u00B7 width 20 \u00B7 match 3 of 17 | 4096 bytes | Modified",
+        record + " | current column 1 \u00B7 width 20 \u00B7 match 3 of 17 | Modified",
+        record + " | width 20 \u00B7 match 3 of 17 | Modified",
+        record + " | match 3 of 17 | Modified",
+        record + " | Modified",
+        cell + " | Modified",
+        cell,
+        "Address 0x0234 \u00B7 bit 7 \u00B7 0x3C %00111100",
+        "Address 0x0234 \u00B7 bit 7",
+        "Address 0x0234",
+        "",
+    };
+    ASSERT_EQ(StatusText(v), texts[0]);
+    for (size_t i = 0; i + 1 < std::size(texts); ++i) {
+        SCOPED_TRACE(std::string("after dropping ") + dropped[i]);
+        const int width = Chars(texts[i]);
+        EXPECT_EQ(StatusText(v, width, Chars), texts[i]);
+        EXPECT_EQ(StatusText(v, width - 1, Chars), texts[i + 1]);
+    }
+    // Nothing fits: nothing shows, wider text never.
+    EXPECT_EQ(StatusText(v, 0, Chars), "");
+    EXPECT_EQ(StatusText(v, -5, Chars), "");
+}
+
+// Texts without some parts: the others drop in the same order, the separators
+// following whatever is left; with no file, the one message or nothing.
+TEST(StatusText, FittedTextsOfOtherStates) {
+    TStatusValues offGrid;
+    offGrid.FileSize = 0x10000;
+    offGrid.CurrentColumn = 2;
+    offGrid.ColumnOffsets = {1, 2, 3};
+    offGrid.ZoomPercent = 400;
+    TStatusValues header = offGrid;
+    header.Pointer = TStatusCell{0xFFFF, 0, 0x81, 2};
+    header.Record = TStatusRecord{true, 0, 0};
+    const struct {
+        const char* name;
+        TStatusValues values;
+        int width;
+        std::string text;
+    } cases[] = {
+        {"off the grid, no zoom", offGrid, 70, "current column 3 \u00B7 offsets 00000001 00000002 00000003 | 65536 bytes"},
+        {"off the grid, no offsets", offGrid, 40, "current column 3 | 65536 bytes"},
+        {"off the grid, the current column alone", offGrid, 20, "current column 3"},
+        {"off the grid, nothing", offGrid, 15, ""},
+        {"in the header, the pointer whole", header, 71,
+         "Address 0x0000FFFF \u00B7 bit 0 \u00B7 0x81 %10000001 \u00B7 column 3 \u00B7 header"},
+        {"in the header, no header", header, 60, "Address 0x0000FFFF \u00B7 bit 0 \u00B7 0x81 %10000001 \u00B7 column 3"},
+        {"no file, room for the message", TStatusValues{}, 14, "No file loaded"},
+        {"no file, too narrow", TStatusValues{}, 13, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StatusText(c.values, c.width, Chars), c.text);
+    }
+    // At every width the text fits, and a wider bar never shows less.
+    for (const TStatusValues& v : {offGrid, header}) {
+        size_t shorter = 0;
+        for (int width = 0; width <= Chars(StatusText(v)) + 1; ++width) {
+            const std::string text = StatusText(v, width, Chars);
+            EXPECT_LE(Chars(text), width);
+            EXPECT_GE(text.size(), shorter) << width;
+            shorter = text.size();
+        }
+    }
 }
 
 // The Find box's count of the whole file's matches, as the user types.

@@ -1,8 +1,9 @@
 """The status bar in the real window, turned on and off through the View menu with the
 keyboard: it appears below the grid without moving a pixel of the client area; its
 picture follows the cell under the real pointer, and shows when there are unsaved
-changes (a painted cell, undone, redone, saved). Pictures are compared, never read
-as text."""
+changes (a painted cell, undone, redone, saved). The window is four columns wide, so
+that the one-line bar has room for the cell's value and Modified. Pictures are
+compared, never read as text."""
 
 import xharness as xh
 
@@ -34,11 +35,13 @@ def test(session):
     data = data[:2] + b"\x00" + data[3:]  # byte 2 clear, to be painted
     path = session.tmp / "status.bin"
     path.write_bytes(data)
-    grid = xh.Grid(offset_width=30, cell_width=12, byte_width=1)
+    grid = xh.Grid(offset_width=30, cell_width=12, byte_width=4)
 
     app = session.start(path)
     window = session.find_window(r"Tessarin - .*")
     session.wait_title(window, "Tessarin - status.bin")
+    session.focus(window)
+    session.key("ctrl+w", "ctrl+w", "ctrl+w")
     session.wait_width(window, grid.client_width)
     before = session.wait_picture(window, "the file's first rows",
                                   lambda s: grid.compare_column(s, 0, xh.file_rows(data, 0, 20), "rows 0-19"))

@@ -312,9 +312,16 @@ private:
         o.lowBitFirst = opt.LowBitFirst;
         const int rows = o.PageRows();
         if (rows == 0) return {};
+        // A grid wider than the screen shows the cells left of the scroll bar; the window
+        // is no narrower than the grid otherwise.
+        if (image.width() < std::min(o.GridRight() + 18, f.AvailableClientWidth()))
+            return "canvas narrower than the grid and the screen ";
+        int inView = 0;
+        while (inView < 8 * s.ByteWidth && o.CellLeft(inView) + o.cellWidth / 2 < image.width() - 16) ++inView;
+        if (inView == 0) return {};
         const QRgb set = f.Canvas().Rgb(opt.Invert ? TColor::clWindow : TColor::clWindowText);
         for (int n = 0; n < 8; ++n) {
-            const int k = Uniform(rng_, 0, 8 * s.ByteWidth - 1), row = Uniform(rng_, 0, rows - 1);
+            const int k = Uniform(rng_, 0, inView - 1), row = Uniform(rng_, 0, rows - 1);
             const TRect r = o.CellRect(k, row);
             const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
             if (x >= image.width() || y >= image.height()) return "canvas smaller than the grid ";

@@ -293,6 +293,8 @@ private:
                 int y = std::min(top + s.RowHeight / 2, image.height() - 1);
                 if (underFrame && y == image.height() - 1) y = top;  // the frame's bottom line
                 if (y < top || y >= image.height() || (underFrame && y == image.height() - 1)) continue;
+                // A grid wider than the screen's window shows only its left part.
+                if (x >= image.width()) continue;
                 const QRgb expected = cells.Colour(p, i, r);
                 const QRgb actual = image.pixel(x, y);
                 if (actual != expected)
@@ -337,10 +339,16 @@ int CountPixels(TForm1& form, QRgb colour) {
     return count;
 }
 
-bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers, QWidget* target) {
+int FittedClientWidth(const TForm1& form, int gridClientWidth) {
+    const int frameSides = form.frameGeometry().width() - form.width();
+    const int available = form.screen()->availableGeometry().width() - frameSides;
+    return std::max(form.MinimumClientWidth(), std::min(gridClientWidth, available));
+}
+
+bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers, QWidget* target, QPoint pixelDelta) {
     QWidget* w = target ? target : form.ClientWidget();
     const QPointF p(w->width() / 2.0, w->height() / 2.0);
-    QWheelEvent event(p, w->mapToGlobal(p), QPoint(), angleDelta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent event(p, w->mapToGlobal(p), pixelDelta, angleDelta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     event.setAccepted(false);
     QApplication::sendEvent(w, &event);
     QCoreApplication::processEvents();

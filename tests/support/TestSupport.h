@@ -177,10 +177,14 @@ QImage LabelImage(TForm1& form, int row);
 QImage ExpectedLabelImage(TForm1& form, const std::string& text, int row);
 // How many canvas pixels have this colour.
 int CountPixels(TForm1& form, QRgb colour);
-// One wheel report with this rotation, sent to `target` (the client area when null).
-// Returns whether the target accepted it.
+// The client width the window takes for a grid that wants `gridClientWidth` (the grid
+// and 18 pixels): no narrower than the menu bar's narrowest with the scroll bar, no
+// wider than the screen's available width less the window's frame.
+int FittedClientWidth(const TForm1& form, int gridClientWidth);
+// One wheel report with this rotation (and these pixels, as a touchpad reports them),
+// sent to `target` (the client area when null). Returns whether the target accepted it.
 bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-               QWidget* target = nullptr);
+               QWidget* target = nullptr, QPoint pixelDelta = {});
 
 
 // Whether the whole canvas is the grid the state describes, pixel for pixel: grid lines

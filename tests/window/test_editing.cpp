@@ -40,11 +40,20 @@ protected:
         return {s.FileBuffer.Data(), s.FileBuffer.Data() + s.FileSize};
     }
 
-    // Set or clear, as the canvas shows them, for every cell of the first `rows` rows.
+    // Cells of a row whose middle lies left of the scroll bar: every one, unless the grid
+    // is wider than the window.
+    int CellsInView() const {
+        const GridOracle o = OracleOf(*form);
+        int k = 0;
+        while (k < 8 * form->State.ByteWidth && o.CellLeft(k) + o.cellWidth / 2 < form->ClientWidth() - 16) ++k;
+        return k;
+    }
+
+    // Set or clear, as the canvas shows them, for the cells in view of the first `rows` rows.
     std::vector<bool> Picture(int rows) const {
         std::vector<bool> cells;
         for (int row = 0; row < rows; ++row)
-            for (int k = 0; k < 8 * form->State.ByteWidth; ++k) cells.push_back(CellSet(k, row));
+            for (int k = 0; k < CellsInView(); ++k) cells.push_back(CellSet(k, row));
         return cells;
     }
 
@@ -399,14 +408,20 @@ TEST_P(ClickedBit, IsTheOneDrawnInTheCell) {
     ASSERT_EQ(f.Options().Ascend, !g.descend);
     ASSERT_EQ(f.Options().Invert, g.invert);
     ASSERT_EQ(f.State.CellWidth, g.stretch ? 24 : 12);
-    ASSERT_EQ(f.ClientWidth(), 4 * 8 * (f.State.CellWidth + 1) + 30 + 18);
+    ASSERT_EQ(f.ClientWidth(), FittedClientWidth(f, 4 * 8 * (f.State.CellWidth + 1) + 30 + 18));
     // Offsets inside, before and far past the file; the 20 visible rows of the four
     // columns show 80 different bytes in either order, so each bit is drawn once.
     f.State.ColumnOffsets = {0, 37, -50, 1000, 0, 0};
     f.Refresh();
     Settle();
     constexpr int kRows = 20;
-    const int cells = 32;
+    // Every cell left of the scroll bar: all 32, unless stretched cells make the grid
+    // wider than the screen.
+    const int cells = CellsInView();
+    if (!g.stretch) {
+        ASSERT_EQ(cells, 32);
+    }
+    ASSERT_GE(cells, 24);
 
     for (const int row : {0, 1, 2, kRows - 1}) {
         for (int k = 0; k < cells; ++k) {

@@ -24,7 +24,9 @@ protected:
     void ExpectOffsets(const std::array<int32_t, kMaxColumns>& expected) const {
         EXPECT_EQ(form->State.ColumnOffsets, expected);
     }
-    void ExpectClientWidth(int expected) const {
+    // The grid wants `gridClientWidth`; the window takes it within its limits.
+    void ExpectClientWidth(int gridClientWidth) const {
+        const int expected = FittedClientWidth(*form, gridClientWidth);
         EXPECT_EQ(form->ClientWidth(), expected);
         EXPECT_EQ(form->ClientWidget()->width(), expected);
         EXPECT_EQ(form->Canvas().Width(), expected);

@@ -1,5 +1,5 @@
 // The menu bar wraps its titles onto further lines at narrow widths, and a window that
-// grows past the screen's right edge moves back onto the screen.
+// grows past the screen's right edge moves back onto the screen, no wider than it.
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -155,11 +155,12 @@ TEST_F(MenuBar, AWindowThatGrowsPastTheScreenEdgeMovesLeft) {
         EXPECT_EQ(frame.right(), free.right()) << "moved exactly as far as needed";
         EXPECT_EQ(frame.top(), top);
     }
-    // Wider than the screen itself: the left edge stays on the screen.
+    // A grid wider than the screen itself: the window takes the screen's whole width.
     Trigger(f.Stretch1);
     Settle();
-    ASSERT_GT(f.frameGeometry().width(), free.width());
+    ASSERT_GT(OracleOf(f).GridRight() + 18, free.width());
     EXPECT_EQ(f.frameGeometry().left(), free.left());
+    EXPECT_EQ(f.frameGeometry().right(), free.right());
     // A narrower window stays where it is.
     Trigger(f.Stretch1);
     Trigger(f.N1);

@@ -142,11 +142,12 @@ TEST_P(PaintingLines, LinesAreWindowColouredAndLabelsHaveTheirBackground) {
 
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "after the refresh" : "after scrolling");
-        for (int k = 0; k <= 8 * s.ByteWidth; ++k)
+        // A grid wider than the screen shows as much as the window holds.
+        for (int k = 0; k <= 8 * s.ByteWidth && o.CellLeft(k) - 1 < f.ClientWidth(); ++k)
             for (int y = 0; y < f.ClientHeight(); ++y)
                 ASSERT_EQ(Pixel(o.CellLeft(k) - 1, y), face) << "vertical line " << k << " at y " << y;
         for (int y = 0; y < f.ClientHeight(); y += o.rowHeight)
-            for (int x = 0; x <= gridRight; ++x)
+            for (int x = 0; x <= gridRight && x < f.ClientWidth(); ++x)
                 ASSERT_EQ(Pixel(x, y), face) << "row line at (" << x << ", " << y << ")";
         for (int y = 0; y < f.ClientHeight(); ++y)
             for (int x = gridRight + 1; x < f.ClientWidth(); ++x)

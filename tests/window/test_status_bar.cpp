@@ -2,6 +2,8 @@
 // hidden, and its text for the pointer on cells, lines, labels and off the grid,
 // under the options that move bits around.
 #include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <bit>
 #include <functional>
@@ -42,6 +44,28 @@ protected:
         }
         return StatusText(v);
     }
+    // The bar's label holds one line of whole parts of the whole text, within its width.
+    static ::testing::AssertionResult ShowsOneLineThatFits(TForm1& f) {
+        const auto* label = f.findChild<QLabel*>("StatusText");
+        if (!label || !label->isVisible()) return ::testing::AssertionFailure() << "no status text shown";
+        const QFontMetrics metrics(label->font());
+        const QString shown = label->text();
+        if (label->height() != metrics.height())
+            return ::testing::AssertionFailure() << "the label is " << label->height() << " high, a line "
+                                                 << metrics.height();
+        if (label->wordWrap() || shown.contains('\n')) return ::testing::AssertionFailure() << "more than a line";
+        if (metrics.horizontalAdvance(shown) > label->contentsRect().width())
+            return ::testing::AssertionFailure() << "'" << shown.toStdString() << "' is wider than the label's "
+                                                 << label->contentsRect().width() << " pixels";
+        // Whole parts: each piece between separators is a piece of the whole text.
+        const QRegularExpression separator(" \u00B7 | \\| ");
+        const QStringList whole = QString::fromStdString(f.StatusBarText()).split(separator);
+        for (const QString& piece : shown.split(separator, Qt::SkipEmptyParts))
+            if (!whole.contains(piece))
+                return ::testing::AssertionFailure() << "'" << piece.toStdString() << "' is no whole part of '"
+                                                     << f.StatusBarText() << "'";
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(StatusBar, HiddenAtStartAndTheClientAreaKeepsItsSizeWhenShownOrHidden) {
@@ -68,12 +92,15 @@ TEST_F(StatusBar, HiddenAtStartAndTheClientAreaKeepsItsSizeWhenShownOrHidden) {
     EXPECT_EQ(f.Canvas().Image(), canvas);
     EXPECT_NE(f.StatusBarText(), "");
 
-    // A narrower grid gives the bar more lines; back at the same width, the bar and
-    // the client area are as they were.
+    // The bar is one line at any width: a narrower grid leaves the bar and the client
+    // area as they were.
     const int barHeight = bar->height();
+    const int windowHeight = f.height();
     SetByteWidth(1);
     Settle();
-    EXPECT_GT(bar->height(), barHeight);
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_EQ(f.height(), windowHeight);
+    EXPECT_TRUE(ShowsOneLineThatFits(f));
     SetByteWidth(3);
     Settle();
     EXPECT_EQ(bar->height(), barHeight);
@@ -132,6 +159,48 @@ TEST_F(StatusBar, TextForThePointerUnderTheOptions) {
         EXPECT_EQ(f.StatusBarText(), Expected(std::nullopt));
         form.reset();
     }
+}
+
+// One column zoomed all the way out, the narrowest window there is: the bar keeps one
+// line, leaves the client area's height alone, and shows the parts that fit; a wide
+// window shows the whole text.
+TEST_F(StatusBar, OneLineInTheNarrowestWindow) {
+    auto& f = StartWith(Pattern(4000, 9));
+    for (int level = -1; level != f.State.ZoomLevel;) {
+        level = f.State.ZoomLevel;
+        Trigger(f.ZoomOut1);
+    }
+    Settle();
+    ASSERT_EQ(f.State.RowHeight, 1);
+    ASSERT_EQ(f.ClientWidth(), f.MinimumClientWidth());
+    const int client = f.ClientHeight(), window = f.height();
+    Trigger(f.StatusBar1);
+    auto* bar = f.findChild<QStatusBar*>("StatusBar");
+    auto* label = f.findChild<QLabel*>("StatusText");
+    ASSERT_NE(label, nullptr);
+    const int barHeight = bar->height();
+    EXPECT_EQ(f.ClientHeight(), client);
+    EXPECT_EQ(f.height(), window + barHeight);
+    for (const QPoint at : {QPoint(f.State.OffsetWidth + 3, 40), QPoint(2, 40)}) {
+        Hover(at);
+        EXPECT_TRUE(ShowsOneLineThatFits(f)) << at.x();
+        EXPECT_LT(label->text().size(), QString::fromStdString(f.StatusBarText()).size()) << "parts left out";
+    }
+    // Modified is more important than the current column, the offsets and the size.
+    EditByte(f, 5, 0xFF);
+    f.RepaintNow();
+    Settle();
+    EXPECT_TRUE(ShowsOneLineThatFits(f));
+    EXPECT_TRUE(label->text().contains("Modified")) << label->text().toStdString();
+    EXPECT_FALSE(label->text().contains("bytes")) << label->text().toStdString();
+
+    Trigger(f.ActualSize1);
+    SetByteWidth(6);
+    Settle();
+    EXPECT_EQ(bar->height(), barHeight);
+    ASSERT_LE(QFontMetrics(label->font()).horizontalAdvance(QString::fromStdString(f.StatusBarText())),
+              label->contentsRect().width());
+    EXPECT_EQ(label->text().toStdString(), f.StatusBarText()) << "room for it all";
 }
 
 // No file, an empty one, and an empty one opened over a loaded one: no image is

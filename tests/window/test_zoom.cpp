@@ -31,7 +31,7 @@ TEST_F(Zoom, EveryLevelShowsTheGridAndActualSizeRestoresIt) {
         ASSERT_EQ(f.State.RowHeight, pitch);
         ASSERT_EQ(f.State.CellWidth, pitch);
         const GridOracle o = OracleOf(f);
-        EXPECT_EQ(f.ClientWidth(), o.GridRight() + 18);
+        EXPECT_EQ(f.ClientWidth(), FittedClientWidth(f, o.GridRight() + 18));
         const int rows = f.ClientHeight() / pitch;
         // The last byte can reach the last whole row.
         const int max = 5999 - (rows - 1) * 3;
