@@ -73,10 +73,10 @@ void TForm1::FindFromTopRow(bool forward) {
     // Through the scroll position, as Goto does, so the offsets follow the scroll rules.
     // A picture keeps its rows in their phase and pans to the match.
     if (s.PictureWidth > 0 && !findRecord_) {
-        ShowInPicture(address);
+        ShowInPicture(address, int64_t(findPattern_.Size()));
     } else {
         ScrollBar().SetPosition(Geometry().ScrollPositionOf(shown));
-        PanToAddressOnTopRow(address);
+        PanToAddressOnTopRow(address, int64_t(findPattern_.Size()));
     }
     findColumn_ = c;
     findTop_ = Geometry().Address(c, 0);

@@ -26,6 +26,7 @@ TForm1::TForm1(TApplication& app, const std::vector<std::string>& args, TSysCall
     Events.OnClose = [this](bool& canClose) { FormClose(canClose); };
     Events.OnDropFiles = [this](const std::vector<std::string>& files) { FormDropFiles(files); };
     ScrollBar().OnChange = [this] { ScrollBar1Change(); };
+    HorzScrollBar().OnChange = [this] { PanTo(HorzScrollBar().Position()); };
     Events.OnPointer = [this](int x, int y, bool inside) { PointerMoved(x, y, inside); };
 
     Guard([&] { FormCreate(args); });
@@ -147,6 +148,7 @@ void TForm1::AttachLoadedHandlers() {
     Events.OnKeyDown = [this](Qt::Key key, TShiftState shift) { FormKeyDown(key, shift); };
     Events.OnMouseWheelUp = [this](TShiftState shift) { FormMouseWheelUp(shift); };
     Events.OnMouseWheelDown = [this](TShiftState shift) { FormMouseWheelDown(shift); };
+    Events.OnMouseWheelHorizontal = [this](int steps) { FormMouseWheelHorizontal(steps); };
     Events.OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) { FormMouseDown(b, s, x, y); };
     Events.OnMouseUp = [this](TMouseButton b, TShiftState s, int x, int y) { FormMouseUp(b, s, x, y); };
 }
@@ -160,6 +162,7 @@ void TForm1::DetachHandlers() {
     Events.OnKeyDown = nullptr;
     Events.OnMouseWheelUp = nullptr;
     Events.OnMouseWheelDown = nullptr;
+    Events.OnMouseWheelHorizontal = nullptr;
 }
 
 void TForm1::SetLoadedItemsEnabled(bool enabled) {
@@ -180,11 +183,16 @@ void TForm1::ClearFile() {
     DetachHandlers();
     SetLoadedItemsEnabled(false);
     ScrollBar().SetEnabled(false);
+    ShowHorzScrollBar(false);
     State.FileBuffer.Release();
     State.FileSize = 0;
     State.ChangedBlocks.Reset(0);
     SetCaption("Tessarin - No File Loaded");
     State.ColumnOffsets.fill(0);
+    // A picture width stays for the next file, from its start as the columns do.
+    State.ColumnsAside.Offsets.fill(0);
+    State.ColumnsAside.PictureOffset = 0;
+    State.PanBytes = 0;
     History.Clear();
     UpdateUndoItems();
     // No grid of a closed file stays on the screen.

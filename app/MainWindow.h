@@ -120,15 +120,19 @@ public:
     // navigation/Panning.cpp: a picture wider than the window
     // Pans so that `bytes` byte places lie left of the view (kept in range).
     void PanTo(int bytes);
+    // The horizontal scroll bar's range, page and position as the grid stands.
+    void UpdateHorzScrollBar();
+    // A notch of the horizontal wheel pans four byte places.
+    void FormMouseWheelHorizontal(int steps);
     // Makes byte place b (from the picture's left edge) show, panning as little as it can.
     void PanToShow(int place);
     // Moves a picture's top row to the row that holds `address`, keeping the rows'
     // place in the stride, and pans to it; where no row shows it (a stride longer than
     // the picture), the top row starts at it.
-    void ShowInPicture(int64_t address);
+    void ShowInPicture(int64_t address, int64_t length = 1);
     // After a scroll that may have left a picture's byte `address` off its top row's
     // view: pans to it when the top row holds it.
-    void PanToAddressOnTopRow(int64_t address);
+    void PanToAddressOnTopRow(int64_t address, int64_t length = 1);
 
     // navigation/Scrolling.cpp
     void ScrollBar1Change();

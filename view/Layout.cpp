@@ -7,6 +7,10 @@ namespace tessarin {
 void TForm1::FormResize() {
     auto& s = State;
     SetClientWidth(Geometry().ClientWidth());
+    // A grid wider than the window pans: the horizontal bar shows while it does (its
+    // own resize lays the rows out again, above it).
+    ShowHorzScrollBar(Geometry().MaxPan() > 0);
+    UpdateHorzScrollBar();
     // Scroll positions are byte addresses of the top row; a row is RowStride bytes. The
     // stride goes first, so that the range's clamp keeps the top row's place in its row.
     const TGridGeometry g = Geometry();

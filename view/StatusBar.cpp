@@ -105,6 +105,7 @@ TStatusValues TForm1::StatusBarValues() const {
     for (int c = 0; c < s.ByteWidth; ++c)
         v.ColumnOffsets.push_back(descend ? g.Address(c, 0) : s.ColumnOffsets[size_t(c)]);
     v.RowStride = s.RowStride;
+    if (s.PictureWidth > 0) v.PictureWidth = s.PictureWidth;
     v.ZoomPercent = 100 * kZoomRowPitches[size_t(s.ZoomLevel)] / kZoomRowPitches[kActualSize];
     if (const auto match = v.FileSize > 0 ? ShownMatch() : std::nullopt)
         v.Match = TStatusMatch{match->Index, match->Total, match->More, findRecord_};

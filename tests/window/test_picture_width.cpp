@@ -54,9 +54,9 @@ TEST_F(PictureWidth, ShowsRowsOfNBytesAndGivesTheColumnsBack) {
     EXPECT_TRUE(PictureShows(bytes, 100)) << "the picture starts at the lead column's offset";
     // Each label gives its row's first address.
     for (const int row : {0, 1, 5})
-        EXPECT_EQ(LabelImage(f, row), ExpectedLabelImage(f, FormatOffset("%8.8x", 100 + 40 * row), row));
+        EXPECT_EQ(LabelImage(f, row), ExpectedLabelImage(f, FormatOffset(f.State.OffsetFormat, 100 + 40 * row), row));
 
-    // Zoomed out far enough the whole picture fits; under Descend rows run up the file.
+    // Zoomed out far enough the whole picture fits.
     for (int i = 0; i < 5; ++i) PressKey(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(f.Geometry().MaxPan(), 0);
     EXPECT_TRUE(PictureShows(bytes, 100));
@@ -115,6 +115,22 @@ TEST_F(PictureWidth, LeftAndRightPanAPictureWiderThanTheWindow) {
     EXPECT_TRUE(PictureShows(bytes, 0));
     PressKey(Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(f.Geometry().Pan(), g.MaxPan() - g.WholeShownBytes());
+
+    // The horizontal bar and wheel pan too; the status bar names the width.
+    ASSERT_TRUE(f.HorzScrollBarShown());
+    f.HorzScrollBar().SetPosition(0);
+    Settle();
+    EXPECT_EQ(f.Geometry().Pan(), 0);
+    EXPECT_TRUE(PictureShows(bytes, 0));
+    EXPECT_TRUE(SendWheel(f, QPoint(-120, 0)));
+    Settle();
+    EXPECT_EQ(f.Geometry().Pan(), 4);
+    EXPECT_EQ(f.HorzScrollBar().Position(), 4);
+    Trigger(f.StatusBar1);
+    EXPECT_NE(f.StatusBarText().find("width 4096"), std::string::npos) << f.StatusBarText();
+    // Byte columns that fit need no bar.
+    WidthText("0");
+    EXPECT_FALSE(f.HorzScrollBarShown());
 }
 
 // A stroke goes on in picture cells: panned under a held button, the next move joins
@@ -157,7 +173,7 @@ TEST_F(PictureWidth, CopyGivesNBytesARowAndFindPansToTheMatch) {
     EXPECT_EQ(g.Address(0, 0), 3 * 400) << "the match's row on top, rows kept in their phase";
     EXPECT_GE(350, g.Pan());
     EXPECT_LT(351, g.Pan() + g.WholeShownBytes()) << "panned to show the match";
-    EXPECT_TRUE(PictureShows(bytes, 0));
+    EXPECT_TRUE(PictureShows(bytes, 3 * 400));
 
     FakeClipboard clip;
     f.SetClipboard(clip);
