@@ -316,13 +316,17 @@ private:
         // is no narrower than the grid otherwise.
         if (image.width() < std::min(o.GridRight() + 18, f.AvailableClientWidth()))
             return "canvas narrower than the grid and the screen ";
+        // Panned, the cells from byte place `pan` on stand at the left.
+        const int pan = f.Geometry().Pan();
         int inView = 0;
-        while (inView < 8 * s.ByteWidth && o.CellLeft(inView) + o.cellWidth / 2 < image.width() - 16) ++inView;
+        while (8 * pan + inView < 8 * s.ByteWidth && o.CellLeft(inView) + o.cellWidth / 2 < image.width() - 18)
+            ++inView;
         if (inView == 0) return {};
         const QRgb set = f.Canvas().Rgb(opt.Invert ? TColor::clWindow : TColor::clWindowText);
         for (int n = 0; n < 8; ++n) {
-            const int k = Uniform(rng_, 0, inView - 1), row = Uniform(rng_, 0, rows - 1);
-            const TRect r = o.CellRect(k, row);
+            const int shown = Uniform(rng_, 0, inView - 1), row = Uniform(rng_, 0, rows - 1);
+            const int k = 8 * pan + shown;
+            const TRect r = o.CellRect(shown, row);
             const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
             if (x >= image.width() || y >= image.height()) return "canvas smaller than the grid ";
             const int64_t address = o.Address(k / 8, row);

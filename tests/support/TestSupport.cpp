@@ -183,8 +183,12 @@ void WindowFixture::Settle() { QCoreApplication::processEvents(); }
 
 void WindowFixture::SetClientHeight(int height) {
     const int menu = form->menuBar()->isVisible() ? form->menuBar()->height() : 0;
-    form->resize(form->width(), height + menu);
-    Settle();
+    // The horizontal bar, shown or hidden by this very resize, lies below the client area.
+    for (int pass = 0; pass < 2 && form->ClientHeight() != height; ++pass) {
+        const int bar = form->HorzScrollBarShown() ? form->HorzScrollBarWidget()->height() : 0;
+        form->resize(form->width(), height + menu + bar);
+        Settle();
+    }
     EXPECT_EQ(form->ClientHeight(), height);
 }
 
@@ -294,7 +298,7 @@ private:
                 if (underFrame && y == image.height() - 1) y = top;  // the frame's bottom line
                 if (y < top || y >= image.height() || (underFrame && y == image.height() - 1)) continue;
                 // A grid wider than the screen's window shows only its left part.
-                if (x >= image.width()) continue;
+                if (x >= image.width() - 18) continue;  // cut by the client's width
                 const QRgb expected = cells.Colour(p, i, r);
                 const QRgb actual = image.pixel(x, y);
                 if (actual != expected)
@@ -367,6 +371,8 @@ bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
     const int width = image.width(), height = image.height();
     const int pitch = o.Pitch(), rowHeight = o.rowHeight;
     const int gridRight = o.GridRight();
+    // A grid wider than the client is cut before the margin and the scroll bar.
+    const int viewRight = std::min(gridRight + o.Line(), image.width() - 18 + o.Line());
     const int framed = o.FramedPosition(s.CurrentColumn);  // 0: no frame
     const int frameLeft = o.FrameLeft(framed), frameRight = o.FrameRight(framed);
     if (width != form.ClientWidth() || height != form.ClientHeight())
@@ -376,7 +382,10 @@ bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
         for (int x = 0; x < width; ++x) {
             QRgb expected;
             const char* what;
-            if (framed != 0 && x >= frameLeft && x < frameRight &&
+            if (x >= viewRight) {
+                expected = face;
+                what = "margin";
+            } else if (framed != 0 && x >= frameLeft && x < frameRight &&
                 (y == 0 || y == height - 1 || x == frameLeft || x == frameRight - 1)) {
                 expected = red;
                 what = "frame";
@@ -399,9 +408,6 @@ bool SendWheel(TForm1& form, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
                 } else {
                     continue;
                 }
-            } else if (x >= gridRight + o.Line()) {
-                expected = face;
-                what = "margin";
             } else if (o.Line() && ((x - s.OffsetWidth) % pitch == 0 || y % rowHeight == 0)) {
                 expected = face;
                 what = "grid line";

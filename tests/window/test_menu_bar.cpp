@@ -73,7 +73,9 @@ TEST_F(MenuBar, EveryTitleShowsAtEveryWidth) {
                 Settle();
                 EXPECT_TRUE(EveryTitleShows());
                 EXPECT_EQ(TitlesInReadingOrder(), titles);
-                EXPECT_EQ(f.ClientHeight(), f.height() - f.MenuBar().height());
+                // A grid cut by the screen's width has the horizontal bar below it.
+                const int bar = f.HorzScrollBarShown() ? f.HorzScrollBarWidget()->height() : 0;
+                EXPECT_EQ(f.ClientHeight(), f.height() - f.MenuBar().height() - bar);
                 EXPECT_TRUE(CanvasShowsGrid(f, bytes));
             }
         }

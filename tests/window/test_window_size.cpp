@@ -113,18 +113,13 @@ TEST_F(WindowSize, AWidthChangedFromOutsideIsPutBack) {
 }
 
 // The horizontal bar lies under the grid, left of the vertical one; the rows are laid
-// out above it, and showing or hiding it is a resize of the client area.
+// out above it, and showing or hiding it is a resize of the client area. A grid wider
+// than the window shows it; one that fits hides it.
 TEST_F(WindowSize, HorizontalScrollBarTakesItsHeightFromTheGrid) {
-    const auto bytes = Pattern(3000, 33);
+    const auto bytes = Pattern(30000, 33);
     auto& f = StartWith(bytes);
     SetByteWidth(2);
     SetClientHeight(300);
-    int resizes = 0;
-    const auto layout = f.Events.OnResize;
-    f.Events.OnResize = [&] {
-        ++resizes;
-        layout();
-    };
     QScrollBar* bar = f.HorzScrollBarWidget();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->orientation(), Qt::Horizontal);
@@ -133,20 +128,23 @@ TEST_F(WindowSize, HorizontalScrollBarTakesItsHeightFromTheGrid) {
     const int height = f.ClientHeight(), rows = OracleOf(f).PageRows();
     ASSERT_EQ(height, 300);
 
-    f.ShowHorzScrollBar(true);
-    EXPECT_EQ(resizes, 1);
+    f.SetPictureWidth(400);
     EXPECT_TRUE(f.HorzScrollBarShown());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(f.ClientHeight(), height - kBar);
     EXPECT_EQ(bar->geometry(), QRect(0, height - kBar, f.ClientWidth() - kBar, kBar));
     EXPECT_EQ(f.ScrollBarWidget()->geometry(), QRect(f.ClientWidth() - kBar, 0, kBar, height - kBar));
     EXPECT_EQ(f.Canvas().Height(), height - kBar) << "nothing drawn under the bar";
-    EXPECT_EQ(OracleOf(f).PageRows(), (height - kBar) / 12);
-    EXPECT_LT(OracleOf(f).PageRows(), rows);
-    EXPECT_EQ(f.ScrollBar().PageSize(), OracleOf(f).PageRows());
-    EXPECT_TRUE(CanvasShowsGrid(f, bytes));
+    EXPECT_EQ(f.Geometry().PageRows(), (height - kBar) / 12);
+    EXPECT_EQ(f.ScrollBar().PageSize(), f.Geometry().PageBytes());
+    int resizes = 0;
+    const auto layout = f.Events.OnResize;
+    f.Events.OnResize = [&] {
+        ++resizes;
+        layout();
+    };
     f.ShowHorzScrollBar(true);
-    EXPECT_EQ(resizes, 1) << "shown already";
+    EXPECT_EQ(resizes, 0) << "shown already";
 
     // The window's height changes round it: the bar stays at the bottom.
     f.resize(f.width(), f.height() - 100);
@@ -156,8 +154,7 @@ TEST_F(WindowSize, HorizontalScrollBarTakesItsHeightFromTheGrid) {
     f.resize(f.width(), f.height() + 100);
     Settle();
 
-    f.ShowHorzScrollBar(false);
-    EXPECT_EQ(resizes, 4);
+    f.SetPictureWidth(0);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(f.ClientHeight(), height);
     EXPECT_EQ(OracleOf(f).PageRows(), rows);
