@@ -72,6 +72,7 @@ void TForm1::Gotorecord1Click(TMenuItem& sender) {
     }
     // Through the scroll position, as Goto does.
     ScrollBar().SetPosition(Geometry().ScrollPositionOf(address));
+    PanToAddressOnTopRow(address);
 }
 
 std::string TForm1::ApplyStartOptions(const TStartOptions& options) {

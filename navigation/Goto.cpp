@@ -12,6 +12,7 @@ void TForm1::Goto1Click(TMenuItem&) {
     const int64_t value = ParseHexOffset(text);
     if (value >= 0 && value < State.FileSize) {
         ScrollBar().SetPosition(g.ScrollPositionOf(value));
+        PanToAddressOnTopRow(value);
         return;
     }
     ShowStop("Invalid offset.", "Error");

@@ -238,5 +238,31 @@ TEST_F(ExportPicture, TheMenusKeepTheirItemsAroundTheNewOnes) {
     EXPECT_FALSE(f.Copyformat1CArray->Checked());
 }
 
+// A picture wider than the window is exported whole, whatever the pan shows; one that
+// would take gigabytes at the size shown is refused before anything is asked or written.
+TEST_F(ExportPicture, APictureWidthExportsTheWholeWidthOrSaysItIsTooLarge) {
+    const auto bytes = Pattern(1 << 20, 23);
+    auto& f = StartWith(bytes);
+    SetClientHeight(120);
+    f.SetPictureWidth(4096);
+    PressKey(Qt::Key_Right, Qt::ControlModifier);
+    const std::string out = (dir.Path() / "wide.png").string();
+    Export(0, out);
+    EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front().Text;
+    const QImage picture = Read(out);
+    ASSERT_EQ(picture.size(), QSize(8 * 4096, 10));
+    const QRgb set = Colour(TColor::clWindowText);
+    for (const int x : {0, 7, 8 * 2048 + 3, 8 * 4096 - 1})
+        for (const int r : {0, 9})
+            EXPECT_EQ(picture.pixel(x, r) == set, (bytes[size_t(r * 4096 + x / 8)] & (0x80 >> (x % 8))) != 0)
+                << x << "," << r;
+
+    dialogs.ChoiceAnswers.push_back(1);
+    Trigger(f.Exportpicture1);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_NE(dialogs.Messages[0].Text.find("425985 x 121 pixels"), std::string::npos) << dialogs.Messages[0].Text;
+    EXPECT_TRUE(dialogs.SaveRequests.size() == 1u) << "no file asked for";
+}
+
 }  // namespace
 }  // namespace tessarin::test
