@@ -105,6 +105,11 @@ void TForm1::MarkRecordStarts() {
     // in the window colour where no record starts, so that a line left by an earlier
     // picture never stays. Without lines the mark lies on cells, which every paint redraws.
     const bool lined = g.LineWidth() > 0;
+    const bool picture = g.Layout().BytesAcross() > 1;
+    const auto nextRecordStart = [&](int64_t a) {
+        if (a <= s.RecordHeader) return s.RecordHeader;
+        return s.RecordHeader + (a - s.RecordHeader + s.RecordSize - 1) / s.RecordSize * s.RecordSize;
+    };
     const TShownBytes shown(g);
     for (const TPlaceRun& run : shown.Runs()) {
         const int c = run.Column;
@@ -112,8 +117,11 @@ void TForm1::MarkRecordStarts() {
         for (int r = 0; r < g.PaintedRows(); ++r) {
             const int64_t a = g.Address(c, r);
             // The row holds a record's first bytes: a line on its edge towards the
-            // record before (above with Ascend, below with Descend).
-            const bool starts = a >= s.RecordHeader && (a - s.RecordHeader) % s.RecordSize < s.RowStride;
+            // record before (above with Ascend, below with Descend). A byte column shows
+            // one byte a row, the first at or after a record's start; a picture's row
+            // holds the bytes of its stride from its first address on.
+            const bool starts = picture ? nextRecordStart(a) - a < s.RowStride
+                                        : a >= s.RecordHeader && (a - s.RecordHeader) % s.RecordSize < s.RowStride;
             if (!starts && !lined) continue;
             canvas.SetBrushColor(starts ? TColor::clHighlight : TColor::clBtnFace);
             const TRect first = g.CellRect(firstCell, r), last = g.CellRect(lastCell, r);

@@ -56,6 +56,20 @@ TEST_F(PictureWidth, ShowsRowsOfNBytesAndGivesTheColumnsBack) {
     for (const int row : {0, 1, 5})
         EXPECT_EQ(LabelImage(f, row), ExpectedLabelImage(f, FormatOffset(f.State.OffsetFormat, 100 + 40 * row), row));
 
+    // Records of four rows: a line over each record's first row, across the whole view.
+    dialogs.FieldsAnswers.push_back(std::vector<std::string>{"0", "160"});
+    Trigger(f.Records1);
+    const QRgb highlight = Colour(TColor::clHighlight), face = Colour(TColor::clBtnFace);
+    const int right = f.Geometry().ViewRight() - 2;
+    for (const auto& [row, marked] : std::vector<std::pair<int, bool>>{{0, false}, {1, true}, {2, false}, {5, true}}) {
+        // The picture starts at 100, so records start at 160 and 320, in rows 1 and 5.
+        const int y = row * f.State.RowHeight;
+        EXPECT_EQ(Pixel(40, y), marked ? highlight : face) << "row " << row;
+        EXPECT_EQ(Pixel(right, y), marked ? highlight : face) << "row " << row;
+    }
+    dialogs.FieldsAnswers.push_back(std::vector<std::string>{"0", ""});
+    Trigger(f.Records1);
+
     // Zoomed out far enough the whole picture fits.
     for (int i = 0; i < 5; ++i) PressKey(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(f.Geometry().MaxPan(), 0);
