@@ -33,7 +33,8 @@ void TForm1::N1Click(TMenuItem& sender) {
 }
 
 void TForm1::NshortcutClick(TMenuItem&) {
-    SetPictureWidth(0);
+    // From a picture, the first press gives the columns back as they were.
+    if (State.PictureWidth > 0) return SetPictureWidth(0);
     if (State.ByteWidth >= kMaxColumns) {
         State.ByteWidth = 1;
         State.CurrentColumn = 0;

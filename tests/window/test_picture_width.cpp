@@ -86,10 +86,12 @@ TEST_F(PictureWidth, ShowsRowsOfNBytesAndGivesTheColumnsBack) {
     EXPECT_TRUE(f.Playfield1->Enabled());
     EXPECT_EQ(f.Canvas().Image(), columns);
 
-    // A picture scrolled down gives the columns back moved as far.
+    // A picture scrolled down gives the columns back moved as far, by Ctrl+W too.
     WidthText("40");
     PressKey(Qt::Key_Down);
-    WidthText("0");
+    PressKey(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(f.State.PictureWidth, 0);
+    EXPECT_EQ(f.State.ByteWidth, 3);
     EXPECT_EQ(f.State.ColumnOffsets[0], offsets[0] + 40);
     EXPECT_EQ(f.State.ColumnOffsets[2], offsets[2] + 40);
 }
