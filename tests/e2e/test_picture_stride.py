@@ -93,15 +93,7 @@ class Viewer:
         session.focus(self.window)
 
     def answer_box(self, keys, title, text):
-        """Opens a box with the keys, types the text into it and presses Enter."""
-        self.session.key(keys)
-        box = self.session.find_window(title, exclude=(self.window,))
-        self.session.focus(box)
-        self.session.xdotool("type", "--delay", "20", text)
-        self.session.key("Return")
-        xh.wait_until(f"the {title} box to close",
-                      lambda: None if all(w != box for w, _ in self.session.x.visible_toplevels()) else "still open")
-        self.session.focus(self.window)
+        self.session.answer_box(self.window, keys, title, text)
 
     def expect_picture(self, what, grid, rows, lined=True, top=0):
         """Every cell of the picture, read at the cells' places in the grid from

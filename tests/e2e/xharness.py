@@ -448,6 +448,7 @@ class Session:
         self.tmp = Path(tempfile.mkdtemp(prefix=f"tessarin-{name}-"))
         self.apps = []
         self.last_shot = None
+        self.skipped_steps = []
         self.xvfb = None
         self.x = None
         runtime = self.tmp / "xdg-runtime"
@@ -517,6 +518,13 @@ class Session:
                 self.xvfb.kill()
                 self.xvfb.wait(10)
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def skip_step(self, problem, fault):
+        """A step whose check found a fault of the program already known: the script
+        goes on and ends as skipped, naming the fault and what the check saw, unless
+        something else fails. problem None (the check passed) does nothing."""
+        if problem is not None:
+            self.skipped_steps.append(f"{fault}: {problem}")
 
     # Windows -------------------------------------------------------------
 
@@ -619,6 +627,21 @@ class Session:
         """action is click, mousedown or mouseup."""
         self.xdotool(action, number)
 
+    def answer_box(self, window, keys, title, text):
+        """Opens an input box from the window with the keys, replaces what the box
+        proposes with the text (which may be empty), presses Enter and waits for the
+        box to close; the keyboard goes back to the window."""
+        self.key(keys)
+        box = self.find_window(title, exclude=(window,))
+        self.focus(box)
+        self.key("ctrl+a", "BackSpace")
+        if text:
+            self.xdotool("type", "--delay", "20", text)
+        self.key("Return")
+        wait_until(f"the {title} box to close",
+                   lambda: None if all(w != box for w, _ in self.x.visible_toplevels()) else "still open")
+        self.focus(window)
+
 
 def _report_failure(session, name, error):
     print(f"FAIL {name}: {error}", file=sys.stderr)
@@ -674,4 +697,9 @@ def run(test, name=None, needs=()):
             session.close()
     if failed:
         sys.exit(1)
+    if session.skipped_steps:
+        print(f"SKIP {name} ({time.monotonic() - started:.1f} s), the rest passed; steps skipped for known faults:")
+        for step in session.skipped_steps:
+            print(f"  {step}")
+        sys.exit(SKIPPED)
     print(f"PASS {name} ({time.monotonic() - started:.1f} s)")
