@@ -33,8 +33,9 @@ void TForm1::FormPaint() {
         }
         canvas.FillCells(g.CellRect(8 * g.Pan(), r), g.CellPitch(), colours.data(), 8 * shown.Count());
     }
-    // A grid cut by the client's width: the last place in view may reach into the margin.
-    if (g.GridRight() + g.LineWidth() > g.ViewRight()) {
+    // A grid that pans: the last place in view may reach into the margin, and at the
+    // largest pan the grid ends short of where an earlier frame's cells were.
+    if (g.MaxPan() > 0) {
         canvas.SetBrushColor(TColor::clBtnFace);
         canvas.FillRect({g.ViewRight(), 0, canvas.Width(), canvas.Height()});
     }

@@ -217,7 +217,8 @@ def test_wide(session):
     # One Ctrl+Right more than the right edge needs: the pan stops there.
     presses = -(-(max_pan - 3) // whole) + 1
     session.xdotool("key", "--delay", "5", *["ctrl+Right"] * presses)
-    session.skip_step(right_of_last_byte(expect("the right edge after Ctrl+Right", max_pan)), stale)
+    problem = right_of_last_byte(expect("the right edge after Ctrl+Right", max_pan))
+    xh.check(problem is None, f"{stale}: {problem}")
     session.key("ctrl+Left")
     expect("a screen back with Ctrl+Left", max_pan - whole)
 
@@ -248,7 +249,8 @@ def test_wide(session):
                   f"want {edited[stroke_at:stroke_at + 8].hex(' ')}")
 
     bar.drag_to(SCREEN_WIDTH - 1)
-    session.skip_step(right_of_last_byte(expect("the thumb dragged to the right end", max_pan, edited)), stale)
+    problem = right_of_last_byte(expect("the thumb dragged to the right end", max_pan, edited))
+    xh.check(problem is None, f"{stale}: {problem}")
     session.quit(app, window)
 
 

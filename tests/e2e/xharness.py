@@ -448,7 +448,6 @@ class Session:
         self.tmp = Path(tempfile.mkdtemp(prefix=f"tessarin-{name}-"))
         self.apps = []
         self.last_shot = None
-        self.skipped_steps = []
         self.xvfb = None
         self.x = None
         runtime = self.tmp / "xdg-runtime"
@@ -518,13 +517,6 @@ class Session:
                 self.xvfb.kill()
                 self.xvfb.wait(10)
         shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def skip_step(self, problem, fault):
-        """A step whose check found a fault of the program already known: the script
-        goes on and ends as skipped, naming the fault and what the check saw, unless
-        something else fails. problem None (the check passed) does nothing."""
-        if problem is not None:
-            self.skipped_steps.append(f"{fault}: {problem}")
 
     # Windows -------------------------------------------------------------
 
@@ -697,9 +689,4 @@ def run(test, name=None, needs=()):
             session.close()
     if failed:
         sys.exit(1)
-    if session.skipped_steps:
-        print(f"SKIP {name} ({time.monotonic() - started:.1f} s), the rest passed; steps skipped for known faults:")
-        for step in session.skipped_steps:
-            print(f"  {step}")
-        sys.exit(SKIPPED)
     print(f"PASS {name} ({time.monotonic() - started:.1f} s)")
