@@ -148,6 +148,8 @@ public:
     // navigation/ColumnSelection.cpp
     void SelectColumnRight();
     void SelectColumnLeft();
+    // The scroll bar on the current column's offset, the column in view, repainted.
+    void ShowCurrentColumn();
     void FormShortCut(Qt::Key key, TShiftState shift, bool& handled);
     void Mirror1Click(TMenuItem& sender);
 

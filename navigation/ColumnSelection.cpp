@@ -8,8 +8,7 @@ void TForm1::SelectColumnRight() {
     FrameCurrentColumn(TColor::clBtnFace);
     if (Mirror1->Checked()) s.CurrentColumn = s.CurrentColumn == 0 ? s.ByteWidth - 1 : s.CurrentColumn - 1;
     else s.CurrentColumn = s.CurrentColumn == s.ByteWidth - 1 ? 0 : s.CurrentColumn + 1;
-    ScrollBar().SetPosition(s.ColumnOffsets[s.CurrentColumn]);
-    RepaintNow();
+    ShowCurrentColumn();
 }
 
 void TForm1::SelectColumnLeft() {
@@ -17,7 +16,13 @@ void TForm1::SelectColumnLeft() {
     FrameCurrentColumn(TColor::clBtnFace);
     if (Mirror1->Checked()) s.CurrentColumn = s.CurrentColumn == s.ByteWidth - 1 ? 0 : s.CurrentColumn + 1;
     else s.CurrentColumn = s.CurrentColumn == 0 ? s.ByteWidth - 1 : s.CurrentColumn - 1;
-    ScrollBar().SetPosition(s.ColumnOffsets[s.CurrentColumn]);
+    ShowCurrentColumn();
+}
+
+void TForm1::ShowCurrentColumn() {
+    ScrollBar().SetPosition(State.ColumnOffsets[size_t(State.CurrentColumn)]);
+    // Columns cut by the window's width: the selected one pans into view.
+    if (State.PictureWidth == 0) PanToShow(Geometry().PositionOf(State.CurrentColumn));
     RepaintNow();
 }
 

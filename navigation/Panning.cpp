@@ -9,6 +9,8 @@ namespace tessarin {
 void TForm1::PanTo(int bytes) {
     const int pan = std::clamp(bytes, 0, Geometry().MaxPan());
     if (pan == State.PanBytes) return;
+    // The frame lies on grid lines, which a paint leaves alone: it moves with its column.
+    FrameCurrentColumn(TColor::clBtnFace);
     State.PanBytes = pan;
     HorzScrollBar().SetPosition(pan);
     RepaintNow();

@@ -162,6 +162,43 @@ TEST_F(Columns, SelectionWrapsAroundAtTheEdgesOfTheScreen) {
     }
 }
 
+// Six columns at the largest zoom are wider than the screen: a column selected out of
+// view pans into it, and the frame is drawn where it shows.
+TEST_F(Columns, ASelectedColumnCutByTheWindowPansIntoView) {
+    auto& f = StartWith(Pattern(4096, 3));
+    SetByteWidth(6);
+    for (int i = 0; i < 4; ++i) PressKey(Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_GT(f.Geometry().MaxPan(), 0);
+    for (int c = 1; c < 6; ++c) {
+        PressKey(Qt::Key_Tab);
+        const TGridGeometry g = f.Geometry();
+        EXPECT_GE(c, g.Pan()) << "column " << c;
+        EXPECT_LT(c, g.Pan() + g.WholeShownBytes()) << "column " << c;
+        const TRect frame = g.ColumnFrameRect(c);
+        EXPECT_EQ(Pixel(frame.Left, 5), qRgb(255, 0, 0)) << "column " << c;
+        // No frame stays where an earlier column stood before the pan.
+        const QImage& image = f.Canvas().Image();
+        for (int x = 0; x < image.width(); ++x) {
+            if (x < frame.Left || x >= frame.Right) {
+                ASSERT_NE(image.pixel(x, 5), qRgb(255, 0, 0)) << x;
+            }
+        }
+    }
+    // Panned by the bar, the frame goes with its column.
+    f.HorzScrollBar().SetPosition(0);
+    Settle();
+    const TRect frame = f.Geometry().ColumnFrameRect(5);
+    const QImage& image = f.Canvas().Image();
+    for (int x = 0; x < image.width(); ++x) {
+        if (x < frame.Left || x >= frame.Right) {
+            ASSERT_NE(image.pixel(x, 5), qRgb(255, 0, 0)) << x;
+        }
+    }
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(f.State.CurrentColumn, 0);
+    EXPECT_EQ(f.Geometry().Pan(), 0);
+}
+
 TEST_F(Columns, KeysWorkWithNoFileLoaded) {
     // Scroll a file first, then open an empty one: the scroll position stays behind
     // on a disabled bar while every offset is back at 0.
