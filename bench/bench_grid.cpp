@@ -234,13 +234,19 @@ struct WidePicture {
     }
 };
 
+// Made after and destroyed before the application object, like the grid.
 std::unique_ptr<WidePicture> thePicture;
+
+WidePicture& Picture() {
+    if (!thePicture) thePicture = std::make_unique<WidePicture>(Grid().app);
+    return *thePicture;
+}
 
 // At a zoom level for the length of one benchmark, panned to the start; back at actual
 // size when done.
 struct PictureAt {
     TForm1& form;
-    explicit PictureAt(int level) : form(*(thePicture ? thePicture : thePicture = std::make_unique<WidePicture>(Grid().app))->form) {
+    explicit PictureAt(int level) : form(*Picture().form) {
         form.SetZoomLevel(level);
         form.PanTo(0);
         QCoreApplication::processEvents();
