@@ -86,6 +86,7 @@ TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, size_t pe
                 uint32_t* to = cells + size_t(run->Place) * n;
                 int count = run->Count;
                 if (run == last && tail) --count;
+#pragma GCC unroll 4
                 for (int k = 0; k < count; ++k, from += across, to += n)
                     std::memcpy(to, pixels + size_t(*from) * n, n * sizeof(uint32_t));
                 if (run == last && tail) std::memcpy(to, pixels + size_t(*from) * n, tail * sizeof(uint32_t));
