@@ -1,5 +1,10 @@
 // Painting, scrolling and editing on the largest grid: six stretched columns and 180
-// rows of a large file, labels included. Each figure has its baseline in the same run.
+// rows of a large file, labels included; and a picture 4096 bytes across in a maximised
+// window, painted and panned. Each figure has its baseline in the same run.
+//
+// The window is never wider than its screen, so the benchmarks make their own offscreen
+// screen, 1920 pixels wide: the largest grid (1248 pixels) shows whole, and the
+// picture's window takes the screen's width.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +26,21 @@ using namespace tessarin;
 using test::NoDialogs;
 
 constexpr int kRows = 180;
+// The offscreen screen, without window frames: a window as wide as the screen has a
+// client area as wide.
+constexpr int kScreenWidth = 1920, kScreenHeight = 2400;
+// The maximised picture's client area, and its width in bytes.
+constexpr int kPictureClientHeight = 1050;
+constexpr int kPictureBytes = 4096;
+
+std::string WriteRandomFile(const char* name, size_t size) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::vector<char> bytes(size);
+    std::mt19937 rng(1);
+    for (auto& b : bytes) b = char(rng());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return path;
+}
 
 struct LargestGrid {
     NoDialogs dialogs;
@@ -29,11 +49,7 @@ struct LargestGrid {
     std::unique_ptr<TForm1> form;
 
     LargestGrid() {
-        path = (std::filesystem::temp_directory_path() / "tessarin-bench.bin").string();
-        std::vector<char> bytes(size_t(1) << 20);
-        std::mt19937 rng(1);
-        for (auto& b : bytes) b = char(rng());
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        path = WriteRandomFile("tessarin-bench.bin", size_t(1) << 20);
         app.Title = "Tessarin";
         form = std::make_unique<TForm1>(app, std::vector<std::string>{path});
         form->show();
@@ -41,8 +57,9 @@ struct LargestGrid {
         form->Stretch1->Action()->trigger();
         form->resize(form->width(), kRows * 12 + form->menuBar()->height());
         QCoreApplication::processEvents();
-        if (form->ClientHeight() != kRows * 12 || form->State.ByteWidth != 6 || form->State.CellWidth != 24)
-            std::fprintf(stderr, "grid not as intended: height %d\n", form->ClientHeight());
+        if (form->ClientHeight() != kRows * 12 || form->State.ByteWidth != 6 || form->State.CellWidth != 24 ||
+            form->ClientWidth() != form->Geometry().ClientWidth())
+            std::fprintf(stderr, "grid not as intended: %d x %d\n", form->ClientWidth(), form->ClientHeight());
     }
     ~LargestGrid() {
         form->Events.OnClose = nullptr;
@@ -189,15 +206,136 @@ void BM_ThousandQueuedDownKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandQueuedDownKeys)->Unit(benchmark::kMillisecond);
 
+// A picture 4096 bytes across in a window as wide as the screen, 1050 pixels of grid
+// high, unstretched, on a file long enough that every row in view lies inside it at any
+// zoom. Only the byte places in view are read and drawn.
+struct WidePicture {
+    std::string path;
+    std::unique_ptr<TForm1> form;
+
+    explicit WidePicture(TApplication& app) {
+        path = WriteRandomFile("tessarin-bench-picture.bin", size_t(8) << 20);
+        form = std::make_unique<TForm1>(app, std::vector<std::string>{path});
+        form->show();
+        form->SetPictureWidth(kPictureBytes);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 3 && form->ClientHeight() != kPictureClientHeight; ++i) {
+            form->resize(form->width(), form->height() + kPictureClientHeight - form->ClientHeight());
+            QCoreApplication::processEvents();
+        }
+        if (form->ClientHeight() != kPictureClientHeight || form->ClientWidth() != kScreenWidth ||
+            form->State.PictureWidth != kPictureBytes || form->State.CellWidth != 12)
+            std::fprintf(stderr, "picture not as intended: %d x %d\n", form->ClientWidth(), form->ClientHeight());
+    }
+    ~WidePicture() {
+        form->Events.OnClose = nullptr;
+        form.reset();
+        std::filesystem::remove(path);
+    }
+};
+
+// Made after and destroyed before the application object, like the grid.
+std::unique_ptr<WidePicture> thePicture;
+
+WidePicture& Picture() {
+    if (!thePicture) thePicture = std::make_unique<WidePicture>(Grid().app);
+    return *thePicture;
+}
+
+// At a zoom level for the length of one benchmark, panned to the start; back at actual
+// size when done.
+struct PictureAt {
+    TForm1& form;
+    explicit PictureAt(int level) : form(*Picture().form) {
+        form.SetZoomLevel(level);
+        form.PanTo(0);
+        QCoreApplication::processEvents();
+        if (form.Geometry().RowPitch() != kZoomRowPitches[size_t(level)] || form.Geometry().MaxPan() <= 0)
+            std::fprintf(stderr, "picture zoom not as intended: row pitch %d\n", form.Geometry().RowPitch());
+    }
+    ~PictureAt() {
+        form.SetZoomLevel(kActualSize);
+        QCoreApplication::processEvents();
+    }
+};
+
+void PictureFill(benchmark::State& state, int level) {
+    PictureAt picture(level);
+    FillLoop(state, picture.form.Canvas().Image());
+}
+
+void PictureFullPaint(benchmark::State& state, int level) {
+    PictureAt picture(level);
+    for (auto _ : state) {
+        picture.form.FormPaint();
+        benchmark::DoNotOptimize(picture.form.Canvas().Image().constBits());
+    }
+    state.counters["bytes_in_view"] = picture.form.Geometry().EndShownByte() - picture.form.Geometry().Pan();
+}
+
+// One Right key: the pan moves a byte place and the image is repainted. At the largest
+// pan the picture goes back to the start, which is not timed.
+void PictureRightKey(benchmark::State& state, int level) {
+    PictureAt picture(level);
+    auto& form = picture.form;
+    QWidget* client = form.ClientWidget();
+    const int maxPan = form.Geometry().MaxPan();
+    for (auto _ : state) {
+        if (form.Geometry().Pan() >= maxPan) {
+            state.PauseTiming();
+            form.PanTo(0);
+            benchmark::DoNotOptimize(form.Canvas().Image().constBits());
+            state.ResumeTiming();
+        }
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(client, &right);
+        benchmark::DoNotOptimize(form.Canvas().Image().constBits());
+    }
+    if (form.Geometry().Pan() == 0) state.SkipWithError("the picture did not pan");
+}
+
+void BM_FillBaselinePicture(benchmark::State& state) { PictureFill(state, 0); }
+BENCHMARK(BM_FillBaselinePicture);
+void BM_FullPaintPicture(benchmark::State& state) { PictureFullPaint(state, 0); }
+BENCHMARK(BM_FullPaintPicture);
+void BM_PanStepPicture(benchmark::State& state) { PictureRightKey(state, 0); }
+BENCHMARK(BM_PanStepPicture);
+
+void BM_FillBaselinePictureActualSize(benchmark::State& state) { PictureFill(state, kActualSize); }
+BENCHMARK(BM_FillBaselinePictureActualSize);
+void BM_FullPaintPictureActualSize(benchmark::State& state) { PictureFullPaint(state, kActualSize); }
+BENCHMARK(BM_FullPaintPictureActualSize);
+void BM_PanStepPictureActualSize(benchmark::State& state) { PictureRightKey(state, kActualSize); }
+BENCHMARK(BM_PanStepPictureActualSize);
+
+// The offscreen platform's screen, 1920 pixels wide instead of its usual 800, from a
+// configuration file that the platform reads when the application starts.
+std::string OffscreenScreenConfig() {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tessarin-bench-screen-" + std::to_string(QCoreApplication::applicationPid()) + ".json"))
+                                 .string();
+    std::ofstream(path) << "{\"windowFrameMargins\": false, \"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, "
+                        << "\"width\": " << kScreenWidth << ", \"height\": " << kScreenHeight
+                        << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1.0}]}\n";
+    return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    std::string screenConfig;
+    if (platform.isEmpty() || platform == "offscreen") {
+        screenConfig = OffscreenScreenConfig();
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(screenConfig));
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Grid();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    thePicture.reset();
     theGrid.reset();
+    if (!screenConfig.empty()) std::filesystem::remove(screenConfig);
     return 0;
 }

@@ -211,6 +211,13 @@ def main():
                      g["BM_EditCellDuringDrag"], paint, "ms", 1.1))
         rows.append(("1,000 queued Down keys until the last picture is in the image", "1,000 scroll steps",
                      g["BM_ThousandQueuedDownKeys"], 1000 * g["BM_ScrollStep"], "ms", 1.0))
+        for zoom, label in (("", "zoomed all the way out (cells of 1 pixel, 231 bytes in view)"),
+                            ("ActualSize", "at 100 % (cells of 12 pixels and lines, 18 bytes in view)")):
+            picture_fill, picture_paint = g["BM_FillBaselinePicture" + zoom], g["BM_FullPaintPicture" + zoom]
+            rows.append(("Full paint of a picture 4096 bytes across in a maximised window (1920 x 1050 grid), %s" % label,
+                         "one QImage::fill of the same image", picture_paint, picture_fill, "ms", 2.0))
+            rows.append(("  one pan step there (Right key to repainted image)", "the full paint of that picture",
+                         g["BM_PanStepPicture" + zoom], picture_paint, "ms", 1.1))
 
     if only in (None, "find"):
         find_figures(build, rows, noise, runs)

@@ -41,13 +41,26 @@ inline void CopyPixels(QRgb* to, const QRgb* from, size_t count) {
 // Grid rows of touching cells, `pitch` pixel rows each, into `image` (`stride` pixels
 // from one pixel row to the next): each pixel row's label, then the cells of its grid
 // row, which the grid row's lower pixel rows copy. The last place in view shows only
-// its first `tail` pixels when tail > 0 (the client's edge cuts it).
-template <int PerByte>
+// its first `tail` pixels when tail > 0 (the client's edge cuts it). OnePlaceRuns: every
+// run is one whole place (byte columns), each laid with one copy and no loop.
+template <int PerByte, bool OnePlaceRuns>
 TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, size_t perByte, size_t tail,
                                   const QRgb* const* labelRows, size_t labelWidth, uint32_t* image, size_t stride,
                                   int pitch, int rows, size_t cellPixels) {
     const size_t n = PerByte ? size_t(PerByte) : perByte;
     const TColumnRun* const last = runs.data() + runs.size() - 1;
+    // One-place runs copied where no store to the image can reach them, so that a row's
+    // reads need not wait for the copies before them.
+    struct TOnePlace {
+        const uint8_t* Bytes = nullptr;
+        ptrdiff_t Step = 0;
+        const uint32_t* Pixels = nullptr;
+        size_t At = 0;
+    };
+    std::array<TOnePlace, kMaxColumns> places{};
+    const size_t placeCount = OnePlaceRuns ? std::min(runs.size(), places.size()) : 0;
+    for (size_t k = 0; k < placeCount; ++k)
+        places[k] = {runs[k].Bytes, runs[k].Step, runs[k].Pixels, size_t(runs[k].Place) * n};
     for (ptrdiff_t r = 0; r < rows; ++r) {
         uint32_t* const top = image + size_t(r) * size_t(pitch) * stride;
         uint32_t* out = top;
@@ -59,14 +72,25 @@ TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, size_t pe
                     std::memcpy(out, *labelRows, labelWidth * sizeof(QRgb));
             }
         uint32_t* const cells = top + labelWidth;
-        for (const TColumnRun* run = runs.data(); run <= last; ++run) {
-            const uint8_t* from = run->Bytes + r * run->Step;
-            uint32_t* to = cells + size_t(run->Place) * n;
-            int count = run->Count;
-            if (run == last && tail) --count;
-            for (int k = 0; k < count; ++k, from += run->Across, to += n)
-                std::memcpy(to, run->Pixels + size_t(*from) * n, n * sizeof(uint32_t));
-            if (run == last && tail) std::memcpy(to, run->Pixels + size_t(*from) * n, tail * sizeof(uint32_t));
+        if constexpr (OnePlaceRuns) {
+            for (size_t k = 0; k < placeCount; ++k)
+                std::memcpy(cells + places[k].At, places[k].Pixels + size_t(places[k].Bytes[r * places[k].Step]) * n,
+                            n * sizeof(uint32_t));
+        } else {
+            for (const TColumnRun* run = runs.data(); run <= last; ++run) {
+                // In locals: the image's stores could otherwise be the run's fields, which
+                // would be read again for every byte.
+                const uint32_t* const pixels = run->Pixels;
+                const ptrdiff_t across = run->Across;
+                const uint8_t* from = run->Bytes + r * run->Step;
+                uint32_t* to = cells + size_t(run->Place) * n;
+                int count = run->Count;
+                if (run == last && tail) --count;
+#pragma GCC unroll 4
+                for (int k = 0; k < count; ++k, from += across, to += n)
+                    std::memcpy(to, pixels + size_t(*from) * n, n * sizeof(uint32_t));
+                if (run == last && tail) std::memcpy(to, pixels + size_t(*from) * n, tail * sizeof(uint32_t));
+            }
         }
         for (int i = 1; i < pitch; ++i) std::memcpy(cells + size_t(i) * stride, cells, cellPixels * sizeof(uint32_t));
     }
@@ -200,9 +224,14 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
     const size_t stride = size_t(canvas.PixelStride()), perByte = size_t(8 * cellWidth);
     // The last place in view shows its pixels up to the client's edge.
     const size_t tail = size_t(cellPixels) % perByte;
+    const bool onePlaceRuns =
+        tail == 0 && runs.size() <= size_t(kMaxColumns) &&
+        std::all_of(runs.begin(), runs.end(), [](const TColumnRun& run) { return run.Count == 1; });
     const auto lay = [&](auto perByteConstant) {
-        LayRows<decltype(perByteConstant)::value>(runs, perByte, tail, labelRows_.data(), size_t(labelWidth), image,
-                                                  stride, pitch, rows, size_t(cellPixels));
+        constexpr int n = decltype(perByteConstant)::value;
+        (onePlaceRuns ? LayRows<n, true> : LayRows<n, false>)(runs, perByte, tail, labelRows_.data(),
+                                                              size_t(labelWidth), image, stride, pitch, rows,
+                                                              size_t(cellPixels));
     };
     switch (perByte) {  // copies of a known size compile to a few stores
         case 8: lay(std::integral_constant<int, 8>{}); break;
