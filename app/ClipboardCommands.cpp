@@ -142,6 +142,16 @@ TForm1::TCopyRows TForm1::CopiedRows() const {
             }
         }
         for (const auto& line : shown) copy.Shown.insert(copy.Shown.end(), line.begin(), line.end());
+        if (g.Layout().BitsPerPixel() > 1) {
+            // In colour, the record's rows as the grid would show them with its first
+            // row (its last under Descend) on top: every column moved by as much.
+            auto offsets = s.ColumnOffsets;
+            const int64_t shownTop = g.Ascend() ? start : start + (rows - 1) * s.RowStride;
+            const int64_t by = g.Ascend() ? shownTop - top : top - shownTop;
+            for (auto& offset : offsets) offset = int32_t(uint32_t(offset) + uint32_t(by));
+            const TPictureLayout record(g.Layout().Shape(), offsets, s.FileSize, Options());
+            copy.Picture = PixelPicture(record, image, int(rows), ShownPalette());
+        }
         return copy;
     }
 
@@ -149,7 +159,9 @@ TForm1::TCopyRows TForm1::CopiedRows() const {
     // lower than one row, and no byte twice in a file shorter than the page.
     const int rows = std::max(g.PageRows(), 1);
     const int textRows = std::min(rows, int(s.FileSize));
-    copy.Picture = BitPicture(g, image, rows, kBlack, kWhite);
+    // One bit a pixel in black and white; colours as the palette shows them.
+    copy.Picture = g.Layout().BitsPerPixel() > 1 ? PixelPicture(g, image, rows, ShownPalette())
+                                                  : BitPicture(g, image, rows, kBlack, kWhite);
     // Text lists the bytes in file order, as source code holds them: with Descend the
     // rows in view run towards lower addresses, so they are read from the bottom up.
     auto rowAt = [&](int i) { return g.Ascend() ? i : textRows - 1 - i; };

@@ -54,6 +54,19 @@ const TOption kOptions[] = {
          line.Options.PictureWidth = int(*width);
          return {};
      }},
+    {"--format", "NAME", "show pixels of this format: 1bit, planes2, planes3, planes4, packed2, packed4, packed8 or packed4lo",
+     [](const std::string& value, TCommandLine& line) -> std::string {
+         const auto format = PixelFormatNamed(value);
+         if (!format) return "wants one of 1bit, planes2, planes3, planes4, packed2, packed4, packed8, packed4lo";
+         line.Options.Format = format;
+         return {};
+     }},
+    {"--palette", "FILE", "show pixel values in the colours of this palette (.gpl, .pal, .act or a PNG's)",
+     [](const std::string& value, TCommandLine& line) -> std::string {
+         if (value.empty()) return "wants the name of a palette file";
+         line.Options.Palette = value;
+         return {};
+     }},
     {"--help", nullptr, "show this help and start nothing",
      [](const std::string&, TCommandLine& line) -> std::string {
          line.Help = true;

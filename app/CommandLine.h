@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "view/PixelFormat.h"
+
 namespace tessarin {
 
 // What the command line asks of the window once it has opened the file.
@@ -19,6 +21,8 @@ struct TStartOptions {
     std::optional<int64_t> Offset;   // the lead column's top row
     std::optional<int64_t> RecordHeader, RecordSize;
     std::optional<int> PictureWidth;  // bytes across one picture
+    std::optional<TNamedFormat> Format;  // the pixel format
+    std::optional<std::string> Palette;  // a palette file
     friend bool operator==(const TStartOptions&, const TStartOptions&) = default;
 };
 

@@ -68,12 +68,13 @@ void TForm1::Exportpicture1Click(TMenuItem&) {
         }
         if (!ConfirmReplacing(target, chosen)) return;
 
-        const bool invert = Invert1->Checked();
-        const QRgb set = Canvas().Rgb(invert ? TColor::clWindow : TColor::clWindowText);
-        const QRgb clear = Canvas().Rgb(invert ? TColor::clWindowText : TColor::clWindow);
         const uint8_t* image = State.FileBuffer.Data();
-        const QImage picture = *size == 0 ? BitPicture(g, image, rows, set, clear)
-                                          : CellPicture(g, image, rows, set, clear, Canvas().Rgb(TColor::clBtnFace));
+        const QRgb line = Canvas().Rgb(TColor::clBtnFace);
+        const std::vector<QRgb> palette = ShownPalette();
+        // Above one bit a pixel, the values themselves with the palette shown.
+        const QImage picture = g.Layout().BitsPerPixel() > 1 ? IndexedPicture(g, image, rows, palette, *size == 1, line)
+                               : *size == 0                  ? PixelPicture(g, image, rows, palette)
+                                                             : CellPicture(g, image, rows, palette, line);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);

@@ -90,6 +90,9 @@ void TForm1::CreateMenu() {
 
     PictureWidth1 = &AddItem(view, "PictureWidth1", "Picture width...", QKeySequence(Qt::CTRL | Qt::Key_K));
     PictureWidth1->OnClick = [this](TMenuItem& s) { PictureWidth1Click(s); };
+    // Before Byte width, so that it and Status bar stay the menu's last items.
+    CreatePixelFormatCommands(view);
+    CreatePaletteCommands(view);
 
     QMenu* width = AddMenu("Byte width", view);
     Nshortcut = &AddItem(width, "Nshortcut", ".", QKeySequence(Qt::CTRL | Qt::Key_W));

@@ -11,12 +11,14 @@
 #include "app/CommandLine.h"
 #include "document/EditHistory.h"
 #include "document/ByteFind.h"
+#include "document/ColourBytes.h"
 #include "platform/Clipboard.h"
 #include "storage/FileRoutines.h"
 #include "platform/Form.h"
 #include "storage/SysCalls.h"
 #include "view/ZoomedOutPainter.h"
 #include "view/GridGeometry.h"
+#include "view/Palette.h"
 #include "view/StatusText.h"
 #include "view/ViewerState.h"
 
@@ -117,6 +119,26 @@ public:
     // columns as they stood before the picture (moved as far as the picture scrolled).
     void SetPictureWidth(int bytes);
 
+    // view/PixelFormats.cpp: how many bits make a pixel, and where they lie
+    void CreatePixelFormatCommands(QMenu* view);
+    void SetPixelFormat(TPixelFormat format);
+    // The columns a byte width of `columns` gives in the pixel format: whole pictures of
+    // its planes (a picture width: one column a plane).
+    int ColumnsForFormat(int columns) const;
+    std::array<TMenuItem*, kPixelFormats.size()> PixelFormatItems{};
+    TMenuItem* LowBitsFirst1 = nullptr;
+
+    // view/Palettes.cpp: the colours of pixel values
+    void CreatePaletteCommands(QMenu* view);
+    // The colour of every pixel value, 2^bits of them, reversed under Invert.
+    std::vector<QRgb> ShownPalette() const;
+    // Reads a palette file and shows it; returns the message when it cannot (and then
+    // changes nothing).
+    std::string LoadPaletteFile(const std::string& name);
+    void PaletteFromFile1Click();
+    void PaletteFromBytes1Click();
+    TMenuItem *PaletteFromFile1 = nullptr, *PaletteFromBytes1 = nullptr;
+
     // navigation/Panning.cpp: a picture wider than the window
     // Pans so that `bytes` byte places lie left of the view (kept in range).
     void PanTo(int bytes);
@@ -161,6 +183,9 @@ public:
     // Edits one screen cell of the stroke unless it is the cell edited last; returns
     // whether it did.
     bool EditCell(const TGridGeometry& g, int k, int row);
+    // Above one bit a pixel: chooses the value a left stroke paints; one the palette
+    // has no colour for changes nothing.
+    void ChooseColour(int value);
 
     // navigation/Goto.cpp
     void Goto1Click(TMenuItem& sender);
@@ -178,6 +203,9 @@ public:
     // The status bar's whole text as it stands, before the bar's width leaves parts
     // out; empty while the bar is hidden.
     std::string StatusBarText() const;
+    // Above one bit a pixel, the palette's first 16 colours beside the text, the chosen
+    // one framed; a click on one chooses it.
+    void UpdateSwatches();
 
 protected:
     void PictureChanged() override { UpdateStatusBar(); }
@@ -271,6 +299,23 @@ private:
     bool pointerInside_ = false;
     int pointerX_ = 0, pointerY_ = 0;
     TRadioGroup copyFormatGroup_;
+    TRadioGroup formatGroup_;
+    TRadioGroup paletteGroup_;
+    // Where the colours come from.
+    enum class TPaletteKind { BuiltIn, FromFile, FromBytes };
+    struct TPaletteChoice {
+        TPaletteKind Kind = TPaletteKind::BuiltIn;
+        TBuiltInPalette BuiltIn = TBuiltInPalette::Greys;
+        std::vector<uint32_t> Colours;  // read from a file
+        // Read from the document: colours of Format from Address, bank Bank of them.
+        int64_t Address = 0;
+        TColourFormat Format = TColourFormat::Bgr555Le;
+        int Bank = 0;
+    } palette_;
+    void PaletteChanged();
+    void RestorePaletteCheck();
+    // The swatches in the status bar, made with it.
+    QWidget* swatches_ = nullptr;
     // Zoomed out, the grid's rows laid whole, with what they keep across paints.
     TZoomedOutPainter zoomedOutPainter_;
 };

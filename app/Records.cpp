@@ -82,6 +82,13 @@ std::string TForm1::ApplyStartOptions(const TStartOptions& options) {
         s.RecordSize = *options.RecordSize;
         RepaintNow();
     }
+    if (options.Format) {
+        State.LowBitsFirst = options.Format->LowBitsFirst;
+        LowBitsFirst1->SetChecked(options.Format->LowBitsFirst);
+        SetPixelFormat(options.Format->Format);
+    }
+    if (options.Palette)
+        if (const std::string error = LoadPaletteFile(*options.Palette); !error.empty()) return "tessarin: " + error;
     // The picture first: the offset then names its top row.
     if (options.PictureWidth && s.Loaded()) SetPictureWidth(*options.PictureWidth);
     if (options.Offset && s.Loaded()) {
@@ -112,8 +119,10 @@ void TForm1::MarkRecordStarts() {
     };
     const TShownBytes shown(g);
     for (const TPlaceRun& run : shown.Runs()) {
-        const int c = run.Column;
-        const int firstCell = 8 * (g.Pan() + run.Place), lastCell = firstCell + 8 * run.Count - 1;
+        // A strip's rows follow its first plane.
+        if (run.Plane != 0) continue;
+        const int c = run.Column, across = g.CellsPerByte();
+        const int firstCell = across * (g.Pan() + run.Place), lastCell = firstCell + across * run.Count - 1;
         for (int r = 0; r < g.PaintedRows(); ++r) {
             const int64_t a = g.Address(c, r);
             // The row holds a record's first bytes: a line on its edge towards the

@@ -31,6 +31,12 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
         else SelectColumnRight();
         return;
     }
+    // Ctrl+Shift+click takes the colour under the pointer.
+    if (shift.Ctrl && shift.Shift && BitsPerPixel(State.PixelFormat) > 1) {
+        const TGridGeometry g = Geometry();
+        if (const auto hit = g.HitTest(x, y)) ChooseColour(g.BitAt(hit->K, hit->Row).Value(State.FileBuffer.Data()));
+        return;
+    }
     State.LastCellX = -1;
     State.LastRow = -1;
     State.StrokeHasSample = false;
@@ -44,23 +50,36 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 bool TForm1::EditCell(const TGridGeometry& g, int k, int row) {
     auto& s = State;
     if (k == s.LastCellX && row == s.LastRow) return false;
-    const TPixelBits bit = g.BitAt(k, row);
-    const int64_t address = bit.Address;
-    const uint8_t mask = bit.Mask;
-    uint8_t& byte = s.FileBuffer[size_t(address)];
-    const uint8_t old = byte;
-    // In toggle mode a left stroke takes the opposite of its first cell.
-    if (s.LastCellX == -1 && s.LastRow == -1 && s.StrokeSets && Bitmode->Checked()) s.StrokeSets = !(byte & mask);
-    if (s.StrokeSets) byte |= mask;
-    else byte &= uint8_t(~mask);
+    const TPixelBits pixel = g.BitAt(k, row);
+    const uint8_t* bytes = s.FileBuffer.Data();
+    // One bit a pixel paints 1; more paint the chosen colour.
+    const int paint = BitsPerPixel(s.PixelFormat) > 1 ? s.ChosenColour : 1;
+    // In toggle mode a left stroke takes the opposite of its first cell: 0 where that
+    // shows the colour it paints.
+    if (s.LastCellX == -1 && s.LastRow == -1 && s.StrokeSets && Bitmode->Checked())
+        s.StrokeSets = pixel.Value(bytes) != paint;
+    const int value = s.StrokeSets ? paint : 0;
     s.LastCellX = k;
     s.LastRow = row;
-    s.ChangedBlocks.Mark(size_t(address));
     // A command run in the middle of the stroke (Undo, Sync offsets) closed its step:
     // the rest of the stroke is a step of its own.
     if (!History.StepOpen()) History.BeginByteStep("stroke");
-    History.RecordByte(uint32_t(address), old, byte);
+    // Every plane's byte; only a byte that changed is saved again.
+    for (int j = 0; j < pixel.Planes; ++j) {
+        const int64_t address = pixel.PlaneAddress[size_t(j)];
+        const uint8_t old = bytes[address], byte = pixel.With(bytes, j, value);
+        s.FileBuffer[size_t(address)] = byte;
+        if (byte != old) s.ChangedBlocks.Mark(size_t(address));
+        History.RecordByte(uint32_t(address), old, byte);
+    }
     return true;
+}
+
+void TForm1::ChooseColour(int value) {
+    if (value < 0 || value >= (1 << BitsPerPixel(State.PixelFormat))) return;
+    State.ChosenColour = value;
+    UpdateSwatches();
+    UpdateStatusBar();
 }
 
 void TForm1::FormMouseMove(TShiftState, int x, int y) {

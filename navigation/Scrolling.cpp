@@ -37,6 +37,11 @@ void TForm1::FormKeyDown(Qt::Key key, TShiftState shift) {
         PanTo(g.Pan() + (key == Qt::Key_Left ? -step : step));
         return;
     }
+    // Above one bit a pixel, 0-9 and A-F choose the colour a left stroke paints.
+    if (BitsPerPixel(State.PixelFormat) > 1 && !shift.Ctrl && !shift.Alt && !shift.Shift) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9) return ChooseColour(int(key - Qt::Key_0));
+        if (key >= Qt::Key_A && key <= Qt::Key_F) return ChooseColour(10 + int(key - Qt::Key_A));
+    }
     const int64_t page = g.PageBytes();
     const int64_t row = g.BytesPerRow();
     const int64_t position = ScrollBar().Position();

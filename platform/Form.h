@@ -84,6 +84,7 @@ public:
     int AvailableClientWidth() const;
 
     TCanvas& Canvas() { return *canvas_; }
+    const TCanvas& Canvas() const { return *canvas_; }
     TScrollBarModel& ScrollBar() { return scrollBar_; }
     QWidget* ClientWidget() const;
     QScrollBar* ScrollBarWidget() const;

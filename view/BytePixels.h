@@ -1,26 +1,29 @@
 #pragma once
-// The pixels of one byte's eight touching cells for every byte value, as a zoomed-out
-// paint lays them down: each cell `cellWidth` pixels of the set or clear colour, in
-// one column's bit order. A row of six columns then costs six short copies instead of
-// forty-eight fills. Made again only when the bit order, width or colours change.
+// The pixels of one byte's touching cells for every byte value, as a zoomed-out paint
+// lays them down: each cell `cellWidth` pixels of its value's colour, in one column's
+// pixel order. A row of six columns then costs six short copies instead of forty-eight
+// fills. Made again only when the pixel order, width or colours change.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tessarin {
 
 class TBytePixels {
 public:
-    void Prepare(const std::array<uint8_t, 8>& masks, int cellWidth, uint32_t set, uint32_t clear);
-    // 8 * cellWidth pixels, leftmost cell first.
+    // masks[i]: the bits of cell i (the first `cells`, from the left); a cell shows
+    // palette[its bits' value].
+    void Prepare(const std::array<uint8_t, 8>& masks, int cells, int cellWidth, std::span<const uint32_t> palette);
+    // PerByte() pixels, leftmost cell first.
     const uint32_t* Of(uint8_t byte) const { return pixels_.data() + size_t(byte) * PerByte(); }
-    int PerByte() const { return 8 * cellWidth_; }
+    int PerByte() const { return cells_ * cellWidth_; }
 
 private:
     std::array<uint8_t, 8> masks_{};
-    int cellWidth_ = 0;
-    uint32_t set_ = 0, clear_ = 0;
+    int cells_ = 0, cellWidth_ = 0;
+    std::vector<uint32_t> palette_;
     std::vector<uint32_t> pixels_;
 };
 

@@ -60,17 +60,18 @@ TRect TGridGeometry::LabelSpanRect(int row) const {
 }
 
 TRect TGridGeometry::CellRect(int k, int row) const {
-    const int left = offsetWidth_ + (k - 8 * pan_) * CellPitch() + line_;
+    const int left = offsetWidth_ + (k - CellsPerByte() * pan_) * CellPitch() + line_;
     const int line = row * rowHeight_;
     return {left, line + line_, left + cellWidth_, line + rowHeight_};
 }
 
 std::optional<TCellHit> TGridGeometry::HitTest(int x, int y) const {
     const int shown = (x - offsetWidth_) / CellPitch();
-    const int k = shown + 8 * pan_;
+    const int across = CellsPerByte();
+    const int k = shown + across * pan_;
     const int row = y / rowHeight_;
-    if (shown < 0 || k >= 8 * ScreenBytes() || x >= ViewRight() || y < 0 || y >= clientHeight_) return std::nullopt;
-    return TCellHit{k, row, k / 8, k % 8};
+    if (shown < 0 || k >= across * ScreenBytes() || x >= ViewRight() || y < 0 || y >= clientHeight_) return std::nullopt;
+    return TCellHit{k, row, k / across, k % across};
 }
 
 TRect TGridGeometry::ColumnFrameRect(int p) const {

@@ -32,7 +32,7 @@ constexpr int kLabelTextHeight = 11;
 // A cell under the pointer: picture x and screen row, with the byte place across the
 // picture and the cell within that byte.
 struct TCellHit {
-    int K = 0;    // picture x, 8 * P + I
+    int K = 0;    // picture x, CellsPerByte() * P + I
     int Row = 0;  // screen row
     int P = 0;    // byte place from the picture's left edge
     int I = 0;    // cell within the byte
@@ -97,10 +97,13 @@ public:
     int RowPitch() const { return rowHeight_; }
     int LineWidth() const { return line_; }
     int CellPitch() const { return cellWidth_ + line_; }
-    // The width of one byte place: eight cells and their lines.
-    int ColumnPitch() const { return 8 * CellPitch(); }
-    // Columns shown side by side: the byte width, or 1 for a picture width.
-    int ByteWidth() const { return layout_.Strips(); }
+    // The width of one byte place: its cells (eight at one bit a pixel) and their lines.
+    int ColumnPitch() const { return CellsPerByte() * CellPitch(); }
+    int CellsPerByte() const { return layout_.PixelsPerByte(); }
+    // Columns shown: the byte width, or a picture width's planes.
+    int ByteWidth() const { return layout_.ShownColumns(); }
+    // Pictures side by side: the columns, or their groups of planes.
+    int Strips() const { return layout_.Strips(); }
     // Byte places across the whole picture, in view or not.
     int ScreenBytes() const { return layout_.ScreenBytes(); }
     int ClientHeight() const { return clientHeight_; }
@@ -168,16 +171,17 @@ public:
     // Frame of the strip at display position p: its left and right sides on the
     // lines just outside its first and last cells, top and bottom on the client
     // area's first and last pixel rows; with no lines, on its first and last cells.
-    // Expects 0 <= p < ByteWidth().
+    // Expects 0 <= p < Strips().
     TRect ColumnFrameRect(int p) const;
 
-    // Display position p <-> column c. Expects 0 <= p, c < ByteWidth().
+    // Display position p <-> column c (plane 0's of the strip there). Expects 0 <= p <
+    // Strips(), 0 <= c < ByteWidth().
     int ColumnAt(int p) const { return layout_.ColumnAt(p); }
     int PositionOf(int c) const { return layout_.PositionOf(c); }
     // The column shown leftmost.
     int LeadColumn() const { return layout_.LeadColumn(); }
 
-    // Mask of cell i (0..7) in column c (0..5).
+    // Mask of cell i (0 .. CellsPerByte() - 1) in column c (0..5).
     uint8_t Mask(int c, int i) const { return layout_.Mask(c, i); }
     // The first address column c (0..5) shows on screen row `row` (any row), reduced
     // into the file. Expects a loaded file (FileSize > 0).
@@ -196,8 +200,8 @@ public:
         const int64_t span = int64_t(rows - 1) * rowStride_;
         return Ascend() ? top + span < fileSize_ : top - span >= 0;
     }
-    // The bit cell k (picture x) shows on screen row `row`. Expects 0 <= k < 8 *
-    // ScreenBytes() and a loaded file.
+    // The bits cell k (picture x) shows on screen row `row`. Expects 0 <= k <
+    // CellsPerByte() * ScreenBytes() and a loaded file.
     TPixelBits BitAt(int k, int64_t row) const { return layout_.At(k, row); }
 
 private:

@@ -7,31 +7,27 @@ namespace tessarin {
 
 void TForm1::FormPaint() {
     auto& canvas = Canvas();
-    const TViewOptions opt = Options();
     const TGridGeometry g = Geometry();
     const auto& s = State;
-    const QRgb setRgb = canvas.Rgb(opt.Invert ? TColor::clWindow : TColor::clWindowText);
-    const QRgb clearRgb = canvas.Rgb(opt.Invert ? TColor::clWindowText : TColor::clWindow);
+    const std::vector<QRgb> palette = ShownPalette();
     const uint8_t* bytes = s.FileBuffer.Data();
 
     // Zoomed out, without lines, the labels and the cells of the rows wholly on the
     // image are laid row after row.
     const QRgb labelRgb = canvas.Rgb(TColor::clInfoBk);
-    const int laid = zoomedOutPainter_.Paint(canvas, g, bytes, s.CurrentColumn, s.OffsetFormat, WindowFont(),
-                                             {setRgb, clearRgb, labelRgb});
+    const int laid =
+        zoomedOutPainter_.Paint(canvas, g, bytes, s.CurrentColumn, s.OffsetFormat, WindowFont(), {palette, labelRgb});
 
     // The rest cell by cell (every row of a lined grid), only the byte places in view:
     // each cell row's first pixel row is filled and copied down.
     const TShownBytes shown(g);
-    std::vector<QRgb> colours(size_t(8 * shown.Count()));
-    std::vector<uint8_t> row;
+    const int cells = g.CellsPerByte() * shown.Count();
+    std::vector<QRgb> colours(static_cast<size_t>(cells));
+    std::vector<uint8_t> values;
     for (int r = laid; r < g.PaintedRows(); ++r) {
-        shown.Row(r, bytes, row);
-        for (int b = 0; b < shown.Count(); ++b) {
-            const auto& mask = shown.Masks(b);
-            for (int i = 0; i < 8; ++i) colours[size_t(8 * b + i)] = (row[size_t(b)] & mask[size_t(i)]) ? setRgb : clearRgb;
-        }
-        canvas.FillCells(g.CellRect(8 * g.Pan(), r), g.CellPitch(), colours.data(), 8 * shown.Count());
+        shown.Values(r, bytes, values);
+        for (int i = 0; i < cells; ++i) colours[size_t(i)] = palette[values[size_t(i)]];
+        canvas.FillCells(g.CellRect(g.CellsPerByte() * g.Pan(), r), g.CellPitch(), colours.data(), cells);
     }
     // A grid that pans: the last place in view may reach into the margin, and at the
     // largest pan the grid ends short of where an earlier frame's cells were.
@@ -55,8 +51,10 @@ void TForm1::FormPaint() {
 
 void TForm1::FrameCurrentColumn(TColor color) {
     const TGridGeometry g = Geometry();
+    // The lead column moves every column: only the others are framed (a plane of the
+    // lead strip too, which moves alone).
+    if (State.CurrentColumn == g.LeadColumn()) return;
     const int p = g.PositionOf(State.CurrentColumn);
-    if (p == 0) return;
     Canvas().SetBrushColor(color);
     // Only the sides in view: a frame panned partly away draws no side over the labels
     // or past the grid.

@@ -6,25 +6,54 @@ namespace tessarin {
 
 namespace {
 
-// Each cell's colour on `rows` screen rows of the whole picture, panned or not: a row
-// at a time, `cell(x, r, colour)` for every cell x of row r.
+// Each cell's value on `rows` screen rows of the whole picture, panned or not: a row at
+// a time, `cell(x, r, value)` for every cell x of row r.
 template <class OnCell>
-void ForEachCell(const TGridGeometry& g, const uint8_t* image, int rows, QRgb set, QRgb clear, OnCell cell) {
-    const TPictureLayout& layout = g.Layout();
+void ForEachCell(const TPictureLayout& layout, const uint8_t* image, int rows, OnCell cell) {
+    const int across = layout.PixelsPerByte();
     for (int r = 0; r < rows; ++r)
-        for (int b = 0; b < layout.ScreenBytes(); ++b) {
-            const TScreenByte at = layout.ByteAt(b);
-            const uint8_t byte = image[layout.Address(at.Column, r, at.Byte)];
-            for (int i = 0; i < 8; ++i) cell(8 * b + i, r, (byte & layout.Mask(at.Column, i)) ? set : clear);
+        for (int b = 0; b < layout.ScreenBytes(); ++b)
+            for (int i = 0; i < across; ++i) cell(across * b + i, r, layout.At(across * b + i, r).Value(image));
+}
+
+// The value of each cell of the rows at the size shown, `pixel(x, y, value)`, with the
+// lines between the cells as `line`.
+template <class OnPixel>
+void ForEachShownPixel(const TGridGeometry& g, const uint8_t* image, int rows, int line, OnPixel pixel) {
+    const QSize size = CellPictureSize(g, rows);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) pixel(x, y, line);
+    const int left = g.LineWidth(), cellWidth = g.CellPitch() - g.LineWidth();
+    ForEachCell(g.Layout(), image, rows, [&](int x, int r, int value) {
+        const int cellLeft = left + x * g.CellPitch();
+        for (int y = r * g.RowPitch() + g.LineWidth(); y < (r + 1) * g.RowPitch(); ++y)
+            for (int i = 0; i < cellWidth; ++i) pixel(cellLeft + i, y, value);
+    });
+}
+
+// The palette index nearest to a colour, for lines a full palette has no room for.
+int NearestIndex(std::span<const QRgb> palette, QRgb colour) {
+    int best = 0;
+    int64_t bestDistance = INT64_MAX;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const int64_t dr = qRed(palette[i]) - qRed(colour), dg = qGreen(palette[i]) - qGreen(colour),
+                      db = qBlue(palette[i]) - qBlue(colour);
+        const int64_t distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = int(i);
         }
+    }
+    return best;
 }
 
 }  // namespace
 
-QImage BitPicture(const TGridGeometry& g, const uint8_t* image, int rows, QRgb set, QRgb clear) {
-    QImage picture(g.Layout().Width(), rows, QImage::Format_RGB32);
-    ForEachCell(g, image, rows, set, clear,
-                [&](int x, int r, QRgb colour) { reinterpret_cast<QRgb*>(picture.scanLine(r))[x] = colour; });
+QImage PixelPicture(const TPictureLayout& layout, const uint8_t* image, int rows, std::span<const QRgb> palette) {
+    QImage picture(layout.Width(), rows, QImage::Format_RGB32);
+    ForEachCell(layout, image, rows, [&](int x, int r, int value) {
+        reinterpret_cast<QRgb*>(picture.scanLine(r))[x] = palette[size_t(value)];
+    });
     return picture;
 }
 
@@ -32,17 +61,34 @@ QSize CellPictureSize(const TGridGeometry& g, int rows) {
     return {g.ScreenBytes() * g.ColumnPitch() + 1, rows * g.RowPitch() + 1};
 }
 
-QImage CellPicture(const TGridGeometry& g, const uint8_t* image, int rows, QRgb set, QRgb clear, QRgb line) {
+QImage CellPicture(const TGridGeometry& g, const uint8_t* image, int rows, std::span<const QRgb> palette, QRgb line) {
     // The grid from the line right of the labels to the line right of the last cell,
     // the whole width whatever the pan shows.
     QImage picture(CellPictureSize(g, rows), QImage::Format_RGB32);
     picture.fill(line);
     const int left = g.LineWidth(), cellWidth = g.CellPitch() - g.LineWidth();
-    ForEachCell(g, image, rows, set, clear, [&](int x, int r, QRgb colour) {
+    ForEachCell(g.Layout(), image, rows, [&](int x, int r, int value) {
         const int cellLeft = left + x * g.CellPitch();
         for (int y = r * g.RowPitch() + g.LineWidth(); y < (r + 1) * g.RowPitch(); ++y)
-            std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)) + cellLeft, cellWidth, colour);
+            std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)) + cellLeft, cellWidth, palette[size_t(value)]);
     });
+    return picture;
+}
+
+QImage IndexedPicture(const TGridGeometry& g, const uint8_t* image, int rows, std::span<const QRgb> palette,
+                      bool cells, QRgb line) {
+    QList<QRgb> table(palette.begin(), palette.end());
+    int lineIndex = 0;
+    if (cells) {
+        lineIndex = palette.size() < 256 ? int(palette.size()) : NearestIndex(palette, line);
+        if (lineIndex == int(table.size())) table.push_back(line);
+    }
+    const QSize size = cells ? CellPictureSize(g, rows) : QSize(g.Layout().Width(), rows);
+    QImage picture(size, QImage::Format_Indexed8);
+    picture.setColorTable(table);
+    const auto put = [&](int x, int y, int value) { picture.scanLine(y)[x] = uchar(value); };
+    if (cells) ForEachShownPixel(g, image, rows, lineIndex, put);
+    else ForEachCell(g.Layout(), image, rows, put);
     return picture;
 }
 

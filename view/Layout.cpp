@@ -2,6 +2,8 @@
 #include "app/MainWindow.h"
 #include "document/HexParse.h"
 
+#include <algorithm>
+
 namespace tessarin {
 
 void TForm1::FormResize() {
@@ -27,7 +29,9 @@ void TForm1::N1Click(TMenuItem& sender) {
     // A byte width is the columns' own: the picture gives them back first.
     SetPictureWidth(0);
     sender.SetChecked(true);
-    State.ByteWidth = sender.Tag;
+    // Planar pictures take their planes' columns whole.
+    State.ByteWidth = ColumnsForFormat(sender.Tag);
+    if (auto* item = FindComponent("N" + std::to_string(State.ByteWidth))) item->SetChecked(true);
     if (State.CurrentColumn >= State.ByteWidth) State.CurrentColumn = State.ByteWidth - 1;
     ResizeReaction();
 }
@@ -35,11 +39,14 @@ void TForm1::N1Click(TMenuItem& sender) {
 void TForm1::NshortcutClick(TMenuItem&) {
     // From a picture, the first press gives the columns back as they were.
     if (State.PictureWidth > 0) return SetPictureWidth(0);
-    if (State.ByteWidth >= kMaxColumns) {
-        State.ByteWidth = 1;
-        State.CurrentColumn = 0;
+    // A planar picture at a time.
+    const int planes = PlanesOf(State.PixelFormat);
+    if (State.ByteWidth + planes > kMaxColumns) {
+        State.ByteWidth = planes;
+        State.CurrentColumn = std::min(State.CurrentColumn, planes - 1);
+        if (planes == 1) State.CurrentColumn = 0;
     } else {
-        ++State.ByteWidth;
+        State.ByteWidth += planes;
     }
     if (auto* item = FindComponent("N" + std::to_string(State.ByteWidth))) item->SetChecked(true);
     ResizeReaction();
@@ -99,19 +106,21 @@ void TForm1::SetPictureWidth(int bytes) {
     auto& aside = s.ColumnsAside;
     if (bytes == s.PictureWidth) return;
     if (s.PictureWidth == 0) {
-        // The columns stand aside; the picture starts at the lead column's offset.
-        const int lead = Geometry().LeadColumn();
+        // The columns stand aside; the picture starts at the lead column's offset, each
+        // plane at its own column's of the lead strip.
+        const int lead = Geometry().LeadColumn(), planes = PlanesOf(s.PixelFormat);
         aside = {s.ByteWidth, s.CurrentColumn, s.ColumnOffsets, s.ColumnOffsets[size_t(lead)], s.RowStride, 0};
-        s.ColumnOffsets[0] = aside.PictureOffset;
-        s.ByteWidth = 1;
+        for (int j = 0; j < planes; ++j) s.ColumnOffsets[size_t(j)] = aside.Offsets[size_t(lead + j)];
+        s.ByteWidth = planes;
         s.CurrentColumn = 0;
     }
     if (bytes == 0) {
         // Back as they were, moved as far as the picture scrolled, as scrolling the
         // lead column moves every column.
         const int64_t moved = int64_t(s.ColumnOffsets[0]) - aside.PictureOffset;
-        s.ByteWidth = aside.ByteWidth;
-        s.CurrentColumn = aside.CurrentColumn;
+        s.PictureWidth = 0;
+        s.ByteWidth = ColumnsForFormat(aside.ByteWidth);
+        s.CurrentColumn = std::min(aside.CurrentColumn, s.ByteWidth - 1);
         for (size_t c = 0; c < s.ColumnOffsets.size(); ++c)
             s.ColumnOffsets[c] = int32_t(uint32_t(aside.Offsets[c]) + uint32_t(moved));
         if (aside.RaisedStride > 0 && s.RowStride == aside.RaisedStride) s.RowStride = aside.RowStride;
@@ -123,8 +132,8 @@ void TForm1::SetPictureWidth(int bytes) {
     }
     s.PictureWidth = bytes;
     s.PanBytes = 0;
-    // Playfield's bit orders belong to byte columns.
-    Playfield1->SetEnabled(bytes == 0);
+    // Playfield's bit orders belong to one-bit byte columns.
+    Playfield1->SetEnabled(bytes == 0 && s.PixelFormat == TPixelFormat::OneBit);
     ResizeReaction();
     ScrollBar().SetPosition(s.ColumnOffsets[size_t(s.CurrentColumn)]);
     Refresh();

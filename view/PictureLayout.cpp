@@ -1,10 +1,25 @@
 #include "view/PictureLayout.h"
 
+#include <algorithm>
+
 namespace tessarin {
 
 TPictureShape ShapeOf(const TViewerState& state, const TViewOptions& options) {
-    if (state.PictureWidth > 0) return {1, state.PictureWidth, state.RowStride, false};
-    return {state.ByteWidth, 1, state.RowStride, options.Playfield};
+    const int planes = PlanesOf(state.PixelFormat), bits = PixelBitsOf(state.PixelFormat);
+    const bool oneBit = state.PixelFormat == TPixelFormat::OneBit;
+    if (state.PictureWidth > 0) return {1, state.PictureWidth, state.RowStride, false, planes, bits, state.LowBitsFirst};
+    return {std::max(1, state.ByteWidth / planes), 1, state.RowStride, options.Playfield && oneBit, planes, bits,
+            state.LowBitsFirst};
+}
+
+uint8_t TPictureLayout::Mask(int c, int i) const {
+    const int bits = shape_.PixelBits;
+    if (bits == 1) return CellMask(c, i, options_.Mirror, shape_.Playfield, options_.LowBitFirst);
+    // Packed: the most significant pixel leftmost, unless an odd number of the orders
+    // that reverse a byte hold.
+    const bool reversed = (options_.Mirror != options_.LowBitFirst) != shape_.LowBitsFirst;
+    const int fromLow = reversed ? i : PixelsPerByte() - 1 - i;
+    return uint8_t(((1u << bits) - 1) << (fromLow * bits));
 }
 
 TPictureLayout::TPictureLayout(const TPictureShape& shape, const std::array<int32_t, kMaxColumns>& offsets,

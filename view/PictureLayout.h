@@ -1,42 +1,67 @@
 #pragma once
-// Which byte and bit each shown cell stands for. One rule serves every view: the grid
-// shows strips side by side, each strip a byte column with its own offset, and each
-// strip's row is BytesAcross bytes read in file order. Byte columns are strips one
-// byte across; a picture width is one strip of N bytes. ShapeOf is the only place
-// that knows which of them is shown.
+// Which bytes and bits each shown pixel stands for. One rule serves every view: the
+// grid shows strips side by side, each strip a picture whose rows are BytesAcross bytes
+// read in file order. Byte columns are strips one byte across; a picture width is one
+// strip of N bytes. A pixel's bits lie in Planes bytes at the same place of consecutive
+// columns (plane j of strip s is column s x Planes + j, each on its own offset), and
+// within each byte in PixelBits bits: a byte shows 8 / PixelBits pixels. ShapeOf is
+// the only place that knows which of them is shown.
 //
-// Across, cells are counted in picture x from the picture's left edge (8 per byte,
-// whatever is panned out of view); down, in screen rows from the top. Mirror reverses
-// each row as a whole (the strips' order, the bytes in a strip and every byte's bits);
-// Descend runs the rows towards lower addresses, each row still read left to right in
-// file order. Addresses are 64-bit and always reduced into the file.
+// Across, pixels are counted in picture x from the picture's left edge (whatever is
+// panned out of view); down, in screen rows from the top. Mirror reverses each row as a
+// whole (the strips' order, the bytes in a strip and every byte's pixels); Descend runs
+// the rows towards lower addresses, each row still read left to right in file order.
+// Addresses are 64-bit and always reduced into the file.
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "view/CellMapping.h"
+#include "view/PixelFormat.h"
 #include "view/ViewerState.h"
 
 namespace tessarin {
 
 struct TPictureShape {
-    int Strips = 1;       // byte columns side by side
-    int BytesAcross = 1;  // bytes of one strip's row
+    int Strips = 1;       // pictures side by side
+    int BytesAcross = 1;  // bytes of one strip's row, in each plane
     int64_t RowStride = 1;
     bool Playfield = false;  // the 2600 playfield's column bit orders (byte columns only)
+    int Planes = 1;          // columns that hold one pixel's bits
+    int PixelBits = 1;       // bits of a pixel within a byte: 1, 2, 4 or 8
+    bool LowBitsFirst = false;  // packed pixels run from the byte's low bits
     friend bool operator==(const TPictureShape&, const TPictureShape&) = default;
 };
 
 TPictureShape ShapeOf(const TViewerState& state, const TViewOptions& options);
 
-// The bit one cell shows.
+// The bits one pixel shows: Mask's bits in the byte of each plane.
 struct TPixelBits {
-    int Column = 0;        // the column (strip) whose offset it follows
-    int64_t Address = 0;   // the byte, reduced into the file
-    uint8_t Mask = 0;      // its bit
+    int Column = 0;        // plane 0's column: the one whose offset it follows
+    int64_t Address = 0;   // plane 0's byte, reduced into the file
+    uint8_t Mask = 0;      // the pixel's bits in each plane's byte
+    int Planes = 1;
+    std::array<int64_t, kMaxPlanes> PlaneAddress{};  // each plane's byte; [0] is Address
+
+    // The pixel's value, the palette's index: plane j gives the value's bit j (or,
+    // packed, the bits are the value).
+    int Value(const uint8_t* bytes) const {
+        const int shift = std::countr_zero(unsigned(Mask)), width = std::popcount(unsigned(Mask));
+        int value = 0;
+        for (int j = 0; j < Planes; ++j) value |= ((bytes[PlaneAddress[size_t(j)]] & Mask) >> shift) << (j * width);
+        return value;
+    }
+    // The byte of plane j with the pixel set to `value`.
+    uint8_t With(const uint8_t* bytes, int j, int value) const {
+        const int shift = std::countr_zero(unsigned(Mask)), width = std::popcount(unsigned(Mask));
+        const int bits = (value >> (j * width)) & ((1 << width) - 1);
+        const uint8_t old = bytes[PlaneAddress[size_t(j)]];
+        return uint8_t((old & ~Mask) | ((bits << shift) & Mask));
+    }
 };
 
-// A byte place across the picture: which column's row it belongs to and which byte
-// of that row (in file order) it shows.
+// A byte place across the picture: which column's row it belongs to (plane 0's) and
+// which byte of that row (in file order) it shows.
 struct TScreenByte {
     int Column = 0;
     int Byte = 0;
@@ -51,18 +76,26 @@ public:
     const TPictureShape& Shape() const { return shape_; }
     int Strips() const { return shape_.Strips; }
     int BytesAcross() const { return shape_.BytesAcross; }
-    // Byte places across the whole picture, and its cells across.
+    int Planes() const { return shape_.Planes; }
+    // Columns shown: every plane of every strip.
+    int ShownColumns() const { return shape_.Strips * shape_.Planes; }
+    // Pixels of one byte place, 8 for one bit a pixel.
+    int PixelsPerByte() const { return 8 / shape_.PixelBits; }
+    // Bits of a whole pixel: the palette has 2^this colours.
+    int BitsPerPixel() const { return shape_.Planes * shape_.PixelBits; }
+    // Byte places across the whole picture, and its pixels across.
     int ScreenBytes() const { return shape_.Strips * shape_.BytesAcross; }
-    int Width() const { return 8 * ScreenBytes(); }
+    int Width() const { return PixelsPerByte() * ScreenBytes(); }
     int64_t RowStride() const { return shape_.RowStride; }
     int64_t FileSize() const { return fileSize_; }
     bool Ascend() const { return options_.Ascend; }
     bool Mirror() const { return options_.Mirror; }
 
-    // Display position (strip from the left) <-> column.
-    int ColumnAt(int p) const { return ColumnAtPosition(p, shape_.Strips, options_.Mirror); }
-    int PositionOf(int c) const { return PositionOfColumn(c, shape_.Strips, options_.Mirror); }
-    int LeadColumn() const { return tessarin::LeadColumn(shape_.Strips, options_.Mirror); }
+    // Display position (strip from the left) <-> column: plane 0's of the strip, and the
+    // strip that shows any of its planes.
+    int ColumnAt(int p) const { return ColumnAtPosition(p, shape_.Strips, options_.Mirror) * shape_.Planes; }
+    int PositionOf(int c) const { return PositionOfColumn(c / shape_.Planes, shape_.Strips, options_.Mirror); }
+    int LeadColumn() const { return ColumnAt(0); }
 
     // What byte place b (0 .. ScreenBytes() - 1, from the left) shows, and back.
     TScreenByte ByteAt(int b) const {
@@ -79,14 +112,15 @@ public:
     int64_t RowStart(int c, int64_t row) const;
     // Byte `byte` of that row, reduced into the file.
     int64_t Address(int c, int64_t row, int byte = 0) const;
-    // The mask of cell i (0..7 from the left) of a byte of column c.
-    uint8_t Mask(int c, int i) const {
-        return CellMask(c, i, options_.Mirror, shape_.Playfield, options_.LowBitFirst);
-    }
-    // Cell x (0 .. Width() - 1) of screen row `row` (any row).
+    // The bits of pixel i (0 .. PixelsPerByte() - 1 from the left) of a byte of column c.
+    uint8_t Mask(int c, int i) const;
+    // Pixel x (0 .. Width() - 1) of screen row `row` (any row).
     TPixelBits At(int x, int64_t row) const {
-        const TScreenByte b = ByteAt(x / 8);
-        return {b.Column, Address(b.Column, row, b.Byte), Mask(b.Column, x % 8)};
+        const TScreenByte b = ByteAt(x / PixelsPerByte());
+        TPixelBits bits{b.Column, 0, Mask(b.Column, x % PixelsPerByte()), shape_.Planes, {}};
+        for (int j = 0; j < shape_.Planes; ++j) bits.PlaneAddress[size_t(j)] = Address(b.Column + j, row, b.Byte);
+        bits.Address = bits.PlaneAddress[0];
+        return bits;
     }
     // Where column c shows the byte at `address` on screen rows whose row starts keep
     // their place in the stride: the byte within its row, when that row's first BytesAcross

@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStatusBar>
 #include <bit>
 
@@ -29,7 +31,61 @@ protected:
         if (OnResize) OnResize();
     }
 };
+// The palette's first colours as small squares, the chosen one framed; a click on one
+// chooses it. Where the bar is too narrow, the squares on the right are left out.
+class TSwatches : public QWidget {
+public:
+    static constexpr int kCount = 16;
+    explicit TSwatches(QWidget* parent) : QWidget(parent) {
+        setObjectName("Swatches");
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    std::function<void(int)> OnChoose;
+
+    void Show(const std::vector<QRgb>& palette, int chosen) {
+        colours_.assign(palette.begin(), palette.begin() + std::min<ptrdiff_t>(kCount, ptrdiff_t(palette.size())));
+        chosen_ = chosen;
+        update();
+    }
+    int Side() const { return height(); }
+    // The swatch at x, or -1.
+    int At(int x) const { return x >= 0 && x / Side() < int(colours_.size()) ? x / Side() : -1; }
+    QSize sizeHint() const override { return {kCount * height(), height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const int side = Side();
+        for (int i = 0; i < int(colours_.size()); ++i) {
+            const QRect box(i * side + 1, 1, side - 2, side - 2);
+            painter.fillRect(box, QColor::fromRgb(colours_[size_t(i)]));
+            if (i == chosen_) {
+                painter.setPen(palette().color(QPalette::Highlight));
+                painter.drawRect(box.adjusted(-1, -1, 0, 0));
+                painter.setPen(palette().color(QPalette::HighlightedText));
+                painter.drawRect(box.adjusted(0, 0, -1, -1));
+            }
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const int i = At(int(event->position().x()));
+        if (i >= 0 && OnChoose) OnChoose(i);
+    }
+
+private:
+    std::vector<QRgb> colours_;
+    int chosen_ = -1;
+};
+
 }  // namespace
+
+void TForm1::UpdateSwatches() {
+    auto* swatches = static_cast<TSwatches*>(swatches_);
+    if (!swatches) return;
+    const bool colour = BitsPerPixel(State.PixelFormat) > 1;
+    swatches->setVisible(colour);
+    if (colour) swatches->Show(ShownPalette(), State.ChosenColour);
+}
 
 void TForm1::StatusBar1Click(TMenuItem&) {
     const bool show = !StatusBar1->Checked();
@@ -48,6 +104,12 @@ void TForm1::StatusBar1Click(TMenuItem&) {
         statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         statusLabel_->setFixedHeight(QFontMetrics(statusLabel_->font()).height());
         statusBar_->addWidget(statusLabel_, 1);
+        auto* swatches = new TSwatches(statusBar_);
+        swatches->setFixedHeight(statusLabel_->height());
+        swatches->OnChoose = [this](int i) { Guard([this, i] { ChooseColour(i); }); };
+        swatches->setVisible(false);
+        swatches_ = swatches;
+        statusBar_->addPermanentWidget(swatches);
         statusBar_->hide();
         setStatusBar(statusBar_);
     }
@@ -70,6 +132,7 @@ void TForm1::StatusBar1Click(TMenuItem&) {
         statusBar_->hide();
     }
     ActivateLayouts();
+    UpdateSwatches();
     UpdateStatusBar();
 }
 
@@ -106,6 +169,10 @@ TStatusValues TForm1::StatusBarValues() const {
         v.ColumnOffsets.push_back(descend ? g.Address(c, 0) : s.ColumnOffsets[size_t(c)]);
     v.RowStride = s.RowStride;
     if (s.PictureWidth > 0) v.PictureWidth = s.PictureWidth;
+    const bool colour = BitsPerPixel(s.PixelFormat) > 1;
+    if (s.PixelFormat != TPixelFormat::OneBit)
+        v.Format = std::string(kPixelFormats[size_t(s.PixelFormat)].Caption) +
+                   (s.LowBitsFirst && PlanesOf(s.PixelFormat) == 1 ? ", low bits first" : "");
     v.ZoomPercent = 100 * kZoomRowPitches[size_t(s.ZoomLevel)] / kZoomRowPitches[kActualSize];
     if (const auto match = v.FileSize > 0 ? ShownMatch() : std::nullopt)
         v.Match = TStatusMatch{match->Index, match->Total, match->More, findRecord_};
@@ -116,6 +183,10 @@ TStatusValues TForm1::StatusBarValues() const {
             const TPixelBits bit = g.BitAt(hit->K, hit->Row);
             v.Pointer = TStatusCell{bit.Address, std::countr_zero(unsigned(bit.Mask)), s.FileBuffer[size_t(bit.Address)],
                                     bit.Column};
+            if (colour) {
+                const int value = bit.Value(s.FileBuffer.Data());
+                v.Pixel = TStatusPixel{value, ShownPalette()[size_t(value)]};
+            }
             if (s.RecordSize > 0) {
                 const int64_t into = int64_t(bit.Address) - s.RecordHeader;
                 v.Record = into < 0 ? TStatusRecord{true, 0, 0}

@@ -22,7 +22,9 @@ std::string Grouped(size_t value) {
 namespace {
 
 // The parts of the text, most important first; the number says where each drops.
-enum class TPart { Address, Bit, Value, Column, Modified, Record, Match, Width, Current, Size, Offsets, Stride, Zoom };
+enum class TPart {
+    Address, Bit, Value, Pixel, Column, Modified, Record, Match, Width, Format, Current, Size, Offsets, Stride, Zoom
+};
 
 // A part as it reads, in the place the text gives it: parts of one group are joined
 // by a dot, groups by a bar.
@@ -44,6 +46,9 @@ std::vector<TPlacedPart> Parts(const TStatusValues& values) {
         std::string value = "0x" + HexText(cell.Value, 2) + " %";
         for (int bit = 7; bit >= 0; --bit) value += (cell.Value >> bit) & 1 ? '1' : '0';
         parts.push_back({TPart::Value, Pointer, value});
+        if (const auto& pixel = values.Pixel)
+            parts.push_back({TPart::Pixel, Pointer,
+                             "pixel " + std::to_string(pixel->Value) + " #" + HexText(pixel->Colour & 0xFFFFFFu, 6)});
         parts.push_back({TPart::Column, Pointer, "column " + std::to_string(cell.Column + 1)});
         if (values.Record) {
             const TStatusRecord& record = *values.Record;
@@ -65,6 +70,7 @@ std::vector<TPlacedPart> Parts(const TStatusValues& values) {
     if (values.RowStride) parts.push_back({TPart::Stride, View, "stride " + std::to_string(*values.RowStride)});
     if (values.PictureWidth)
         parts.push_back({TPart::Width, View, "width " + std::to_string(*values.PictureWidth)});
+    if (values.Format) parts.push_back({TPart::Format, View, *values.Format});
     if (values.ZoomPercent)
         parts.push_back({TPart::Zoom, View, "zoom " + std::to_string(*values.ZoomPercent) + "%"});
     if (values.Match) {

@@ -11,8 +11,9 @@
 //
 // The bar is one line: where the text is wider than the bar, whole parts drop, least
 // important first, until the rest fits. From the most important: the pointer's address,
-// bit, byte value and column; "Modified"; the pointer's record; the match; the picture's
-// width; the current column; the file size; the offsets; the stride; the zoom.
+// bit, byte value, pixel value and column; "Modified"; the pointer's record; the match;
+// the picture's width; the pixel format; the current column; the file size; the
+// offsets; the stride; the zoom.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,13 @@ struct TStatusCell {
     int Bit = 7;          // 7 is the most significant bit, 0 the least
     uint8_t Value = 0;    // the byte's value
     int Column = 0;       // the column (not display position), from 0
+};
+
+// Above one bit a pixel, the value of the pixel under the pointer and its colour:
+// "pixel 3 #306230".
+struct TStatusPixel {
+    int Value = 0;
+    uint32_t Colour = 0;  // 0xRRGGBB (any alpha above is ignored)
 };
 
 // The record the pointer's byte belongs to, when the file is cut into records.
@@ -49,6 +57,7 @@ struct TStatusValues {
     int64_t FileSize = 0;  // 0: no file loaded, and the text says only that
     bool Modified = false;
     std::optional<TStatusCell> Pointer;  // empty when the pointer is not on a cell
+    std::optional<TStatusPixel> Pixel;   // of the pointer's cell, when given
     std::optional<TStatusRecord> Record;  // of the pointer's byte, when records are set
     int CurrentColumn = 0;
     // The offsets of the shown columns, column 0 first. Offsets can lie outside
@@ -58,6 +67,7 @@ struct TStatusValues {
     std::optional<int> ZoomPercent;  // shown when given
     std::optional<TStatusMatch> Match;  // shown when given: "match 3 of 17"
     std::optional<int> PictureWidth;    // shown when given, after the stride: "width 20"
+    std::optional<std::string> Format;  // the pixel format, shown when given: "Planes 2"
 };
 
 std::string StatusText(const TStatusValues& values);

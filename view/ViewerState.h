@@ -8,6 +8,7 @@
 
 #include "storage/ByteBuffer.h"
 #include "storage/ChangedBlocks.h"
+#include "view/PixelFormat.h"
 
 namespace tessarin {
 
@@ -55,6 +56,12 @@ struct TViewerState {
     } ColumnsAside;
     // Byte places of the picture panned out of view on the left.
     int PanBytes = 0;
+
+    // Pixels: how many bits make one and where they lie. Planar formats show ByteWidth
+    // (a multiple of the planes) columns, a picture width one column a plane.
+    TPixelFormat PixelFormat = TPixelFormat::OneBit;
+    bool LowBitsFirst = false;  // packed pixels from the low bits (GBA, DS)
+    int ChosenColour = 1;       // the value a left stroke paints above one bit a pixel
 
     // Mouse stroke.
     bool StrokeSets = true;

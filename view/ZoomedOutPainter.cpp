@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "view/CellMapping.h"
 #include "view/ShownBytes.h"
@@ -96,6 +99,115 @@ TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, size_t pe
     }
 }
 
+
+// Planar pixels: a strip's planes are consecutive runs of the same places. Each plane's
+// byte spreads its cells' bits one to a byte of a 64-bit word (`spread`), shifted to
+// the plane's bit, so that a place's eight values come from one OR a plane; each value
+// then picks its colour from `palette` (16 colours at most).
+struct TPlanarRows {
+    const std::vector<TColumnRun>* Runs = nullptr;
+    int Planes = 1;
+    const uint64_t* Spread = nullptr;
+    const uint32_t* Palette = nullptr;
+    int CellWidth = 1;
+    size_t Tail = 0;
+    const QRgb* const* LabelRows = nullptr;
+    size_t LabelWidth = 0;
+    uint32_t* Image = nullptr;
+    size_t Stride = 0;
+    int Pitch = 1, Rows = 0;
+    size_t CellPixels = 0;
+};
+
+inline void LayLabels(const TPlanarRows& p, uint32_t* top, const QRgb* const*& labelRows) {
+    uint32_t* out = top;
+    for (int i = 0; i < p.Pitch; ++i, out += p.Stride, ++labelRows)
+        if (*labelRows) {
+            if (p.LabelWidth >= 16) CopyPixels(out, *labelRows, p.LabelWidth);
+            else std::memcpy(out, *labelRows, p.LabelWidth * sizeof(QRgb));
+        }
+}
+
+// The values of place k of a strip's planes on row r.
+inline uint64_t PlaceValues(const TPlanarRows& p, const TColumnRun* planes, ptrdiff_t r, int k) {
+    uint64_t values = 0;
+    for (int j = 0; j < p.Planes; ++j)
+        values |= p.Spread[planes[j].Bytes[r * planes[j].Step + k * planes[j].Across]] << j;
+    return values;
+}
+
+void LayPlanarRowsPlain(const TPlanarRows& p) {
+    const auto& runs = *p.Runs;
+    const QRgb* const* labelRows = p.LabelRows;
+    const size_t perByte = size_t(8 * p.CellWidth);
+    std::array<uint32_t, 8 * 48> place{};
+    for (ptrdiff_t r = 0; r < p.Rows; ++r) {
+        uint32_t* const top = p.Image + size_t(r) * size_t(p.Pitch) * p.Stride;
+        LayLabels(p, top, labelRows);
+        uint32_t* const cells = top + p.LabelWidth;
+        for (size_t g = 0; g + size_t(p.Planes) <= runs.size(); g += size_t(p.Planes)) {
+            const TColumnRun* planes = runs.data() + g;
+            const bool last = g + size_t(p.Planes) == runs.size();
+            uint32_t* to = cells + size_t(planes->Place) * perByte;
+            for (int k = 0; k < planes->Count; ++k, to += perByte) {
+                const uint64_t values = PlaceValues(p, planes, r, k);
+                const bool cut = last && p.Tail && k == planes->Count - 1;
+                uint32_t* out = cut ? place.data() : to;
+                for (int i = 0; i < 8; ++i, out += p.CellWidth)
+                    std::fill_n(out, p.CellWidth, p.Palette[(values >> (8 * i)) & 0xF]);
+                if (cut) std::memcpy(to, place.data(), p.Tail * sizeof(uint32_t));
+            }
+        }
+        for (int i = 1; i < p.Pitch; ++i) std::memcpy(cells + size_t(i) * p.Stride, cells, p.CellPixels * sizeof(uint32_t));
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Cells of one pixel: eight values become eight colours in one permute of each half of
+// the palette.
+__attribute__((target("avx2"))) void LayPlanarRowsAvx2(const TPlanarRows& p) {
+    const auto& runs = *p.Runs;
+    const QRgb* const* labelRows = p.LabelRows;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.Palette));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.Palette + 8));
+    alignas(32) std::array<uint32_t, 8> place{};
+    for (ptrdiff_t r = 0; r < p.Rows; ++r) {
+        uint32_t* const top = p.Image + size_t(r) * size_t(p.Pitch) * p.Stride;
+        LayLabels(p, top, labelRows);
+        uint32_t* const cells = top + p.LabelWidth;
+        for (size_t g = 0; g + size_t(p.Planes) <= runs.size(); g += size_t(p.Planes)) {
+            const TColumnRun* planes = runs.data() + g;
+            const bool last = g + size_t(p.Planes) == runs.size();
+            uint32_t* to = cells + size_t(planes->Place) * 8;
+            for (int k = 0; k < planes->Count; ++k, to += 8) {
+                const __m256i values =
+                    _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(PlaceValues(p, planes, r, k))));
+                // Bit 3 of a value, moved to its lane's sign, picks the palette's upper half.
+                const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(values, 28));
+                const __m256i colours = _mm256_castps_si256(
+                    _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, values)),
+                                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, values)), upper));
+                if (last && p.Tail && k == planes->Count - 1) {
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(place.data()), colours);
+                    std::memcpy(to, place.data(), p.Tail * sizeof(uint32_t));
+                } else {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), colours);
+                }
+            }
+        }
+        for (int i = 1; i < p.Pitch; ++i) std::memcpy(cells + size_t(i) * p.Stride, cells, p.CellPixels * sizeof(uint32_t));
+    }
+}
+#endif
+
+void LayPlanarRows(const TPlanarRows& p) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && p.CellWidth == 1) return LayPlanarRowsAvx2(p);
+#endif
+    LayPlanarRowsPlain(p);
+}
+
 }  // namespace
 
 void TLabelBlocks::Prepare(const TStyle& style, int labels) {
@@ -132,7 +244,7 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
                          const std::string& offsetFormat, const QFont& font, TTouchingColours colours) {
     if (g.LineWidth() != 0) return 0;
     const int pitch = g.RowPitch();
-    const TRect firstCell = g.CellRect(8 * g.Pan(), 0);
+    const TRect firstCell = g.CellRect(g.CellsPerByte() * g.Pan(), 0);
     const int cellWidth = firstCell.Right - firstCell.Left;
     // The label column runs from the left edge to the first cell; the cells in view
     // end at the client's edge.
@@ -173,6 +285,10 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
     // rows stay inside it, gathered first when they wrap round the file's end.
     const TShownBytes shown(g);
     const TPictureLayout& layout = g.Layout();
+    const int planes = layout.Planes(), cells = layout.PixelsPerByte();
+    // The planar painter picks from 16 colours; more planes than that are never shown.
+    if (planes > 1 && (planes > kMaxPlanes || colours.Palette.size() < (size_t(1) << planes) || cellWidth > 48))
+        return 0;
     const int64_t rowBytes = layout.RowStride(), fileSize = layout.FileSize();
     std::vector<TColumnRun> runs;
     runs.reserve(shown.Runs().size());
@@ -188,14 +304,24 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
         run.Count = place.Count;
         // Strips in the same bit order share a table, which then stays in the cache.
         const auto& masks = shown.Masks(place.Place);
-        int same = 0;
-        while (same < tables && orders[size_t(same)] != masks) ++same;
-        if (same == tables) {
-            orders[size_t(same)] = masks;
-            tables_[size_t(same)].Prepare(masks, cellWidth, colours.Set, colours.Clear);
-            ++tables;
+        if (planes == 1) {
+            int same = 0;
+            while (same < tables && orders[size_t(same)] != masks) ++same;
+            if (same == tables) {
+                orders[size_t(same)] = masks;
+                tables_[size_t(same)].Prepare(masks, cells, cellWidth, colours.Palette);
+                ++tables;
+            }
+            run.Pixels = tables_[size_t(same)].Of(0);
+        } else if (masks != spreadMasks_ || spread_[255] == 0) {
+            spreadMasks_ = masks;
+            for (int byte = 0; byte < 256; ++byte) {
+                uint64_t word = 0;
+                for (int i = 0; i < 8; ++i)
+                    if (byte & masks[size_t(i)]) word |= uint64_t(1) << (8 * i);
+                spread_[size_t(byte)] = word;
+            }
         }
-        run.Pixels = tables_[size_t(same)].Of(0);
         const int64_t top = layout.RowStart(place.Column, 0);
         const int64_t lowest = std::min(place.First, place.First + (place.Count - 1) * place.Step);
         const int64_t highest = std::max(place.First, place.First + (place.Count - 1) * place.Step);
@@ -221,9 +347,15 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
     }
     if (runs.empty()) return 0;
 
-    const size_t stride = size_t(canvas.PixelStride()), perByte = size_t(8 * cellWidth);
+    const size_t stride = size_t(canvas.PixelStride()), perByte = size_t(cells * cellWidth);
     // The last place in view shows its pixels up to the client's edge.
     const size_t tail = size_t(cellPixels) % perByte;
+    if (planes > 1) {
+        std::array<uint32_t, 16> palette{};
+        std::copy_n(colours.Palette.begin(), size_t(1) << planes, palette.begin());
+        LayPlanarRows({&runs, planes, spread_.data(), palette.data(), cellWidth, tail, labelRows_.data(),
+                       size_t(labelWidth), image, stride, pitch, rows, size_t(cellPixels)});
+    } else {
     const bool onePlaceRuns =
         tail == 0 && runs.size() <= size_t(kMaxColumns) &&
         std::all_of(runs.begin(), runs.end(), [](const TColumnRun& run) { return run.Count == 1; });
@@ -234,10 +366,14 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
                                                               size_t(cellPixels));
     };
     switch (perByte) {  // copies of a known size compile to a few stores
+        case 1: lay(std::integral_constant<int, 1>{}); break;
+        case 2: lay(std::integral_constant<int, 2>{}); break;
+        case 4: lay(std::integral_constant<int, 4>{}); break;
         case 8: lay(std::integral_constant<int, 8>{}); break;
         case 16: lay(std::integral_constant<int, 16>{}); break;
         case 24: lay(std::integral_constant<int, 24>{}); break;
         default: lay(std::integral_constant<int, 0>{}); break;
+    }
     }
     // The labels of the rows below, partly on the image.
     for (int y = rows * pitch; y < height; ++y)

@@ -5,6 +5,7 @@
 // address.
 #include <QFont>
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 
 namespace tessarin {
 
+// The colour of every pixel value (2^bits of them), and the labels' background.
 struct TTouchingColours {
-    QRgb Set = 0, Clear = 0, Label = 0;
+    std::span<const QRgb> Palette;
+    QRgb Label = 0;
 };
 
 // Label blocks of recent paints, found by their address: a label keeps its address
@@ -66,6 +69,8 @@ public:
 
 private:
     std::array<TBytePixels, kMaxColumns> tables_;
+    std::array<uint64_t, 256> spread_{};  // planes: a byte's cells' bits, one a byte
+    std::array<uint8_t, 8> spreadMasks_{};
     std::vector<uint8_t> gathered_;       // bytes of columns that wrap round the file's end
     std::vector<const QRgb*> labelRows_;  // each pixel row's label pixels
     std::vector<QRgb> blankLabel_;        // a row without a label

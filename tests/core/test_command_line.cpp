@@ -12,8 +12,9 @@ namespace {
 TEST(CommandLine, ReadsOptionsAndFiles) {
     auto options = [](std::vector<std::string> files, std::optional<int64_t> offset = {},
                       std::optional<int64_t> header = {}, std::optional<int64_t> size = {},
-                      std::optional<int> width = {}) {
-        return TStartOptions{std::move(files), offset, header, size, width};
+                      std::optional<int> width = {}, std::optional<TNamedFormat> format = {},
+                      std::optional<std::string> palette = {}) {
+        return TStartOptions{std::move(files), offset, header, size, width, format, palette};
     };
     const struct {
         const char* name;
@@ -33,6 +34,10 @@ TEST(CommandLine, ReadsOptionsAndFiles) {
         {"a picture width with an offset", {"--width", "40", "--offset", "B", "p.pbm"},
          options({"p.pbm"}, 0xB, {}, {}, 40)},
         {"the widest picture, in hexadecimal", {"--width=0x1000", "f"}, options({"f"}, {}, {}, {}, 4096)},
+        {"a planar format and a palette", {"--format", "planes2", "--palette=gb.gpl", "f"},
+         options({"f"}, {}, {}, {}, {}, TNamedFormat{TPixelFormat::Planes2, false}, "gb.gpl")},
+        {"packed nibbles from the low bits", {"--format=packed4lo", "f"},
+         options({"f"}, {}, {}, {}, {}, TNamedFormat{TPixelFormat::Packed4, true})},
         {"-- ends the options", {"--", "--x"}, options({"--x"})},
         {"-- then more", {"--offset", "2", "--", "--help", "--"}, options({"--help", "--"}, 2)},
     };
@@ -71,6 +76,9 @@ TEST(CommandLine, RefusesWithOneLine) {
         {{"--records", "4,x"}, "tessarin: --records 4,x: wants a header size and a record size above 0"},
         {{"--records", " 4,16"}, "tessarin: --records  4,16: wants a header size and a record size above 0"},
         {{"--help=yes"}, "tessarin: --help takes no value"},
+        {{"--format", "planes5"}, "tessarin: --format planes5: wants one of 1bit, planes2"},
+        {{"--format=Packed4", "f"}, "tessarin: --format Packed4: wants one of"},
+        {{"--palette="}, "tessarin: --palette : wants the name of a palette file"},
     };
     for (const auto& c : cases) {
         const TCommandLine line = ParseCommandLine(c.args);
