@@ -16,12 +16,12 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 // picture x, a stroke goes on without a gap when the view pans under it.
 TScreenCell SampleCell(const TGridGeometry& g, const TViewerState& s, int x, int y) {
     if (const auto hit = g.HitTest(x, y)) return {hit->K, hit->Row};
-    return {FloorDiv(x - s.OffsetWidth, g.CellPitch()) + 8 * g.Pan(), FloorDiv(y, g.RowPitch())};
+    return {FloorDiv(x - s.OffsetWidth, g.CellPitch()) + g.CellsPerByte() * g.Pan(), FloorDiv(y, g.RowPitch())};
 }
 
 // Whether some point of the cell passes the hit test.
 bool OnGrid(const TGridGeometry& g, TScreenCell c) {
-    return c.K >= 0 && c.K < 8 * g.ScreenBytes() && c.Row >= 0 && int64_t(c.Row) * g.RowPitch() < g.ClientHeight();
+    return c.K >= 0 && c.K < g.Layout().Width() && c.Row >= 0 && int64_t(c.Row) * g.RowPitch() < g.ClientHeight();
 }
 }  // namespace
 

@@ -42,7 +42,9 @@ void TForm1::FormShortCut(Qt::Key key, TShiftState shift, bool& handled) {
 void TForm1::Mirror1Click(TMenuItem&) {
     auto& s = State;
     FrameCurrentColumn(TColor::clBtnFace);
-    s.CurrentColumn = s.ByteWidth - 1 - s.CurrentColumn;
+    // The strip moves to the other side; a plane stays the plane it is.
+    const int planes = PlanesOf(s.PixelFormat);
+    s.CurrentColumn = (s.ByteWidth / planes - 1 - s.CurrentColumn / planes) * planes + s.CurrentColumn % planes;
     Mirror1->SetChecked(!Mirror1->Checked());
     ScrollBar().SetPosition(s.ColumnOffsets[s.CurrentColumn]);
     ScrollBar1Change();

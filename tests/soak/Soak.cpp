@@ -280,7 +280,10 @@ private:
     std::string Menu() {
         static const char* const names[] = {"Open2", "Save1", "Saveas1", "Exit1", "Stretch1", "Ascend1", "Desend1",
                                             "Invert1", "Mirror1", "Playfield1", "LowBitFirst1", "Nshortcut", "N1",
-                                            "N2", "N3", "N4", "N5", "N6", "Goto1", "Bitmode", "Syncoffsets1", "About1"};
+                                            "N2", "N3", "N4", "N5", "N6", "Goto1", "Bitmode", "Syncoffsets1", "About1",
+                                            "Format_1bit", "Format_planes2", "Format_planes3", "Format_planes4",
+                                            "Format_packed2", "Format_packed4", "Format_packed8", "LowBitsFirst1",
+                                            "PaletteGreys1", "PaletteVga1"};
         const char* name = names[Uniform(rng_, 0, int(std::size(names)) - 1)];
         if (auto* item = form_->FindComponent(name)) item->Action()->trigger();
         return std::string("menu ") + name;
@@ -308,6 +311,7 @@ private:
         const auto& s = f.State;
         const QImage& image = f.Canvas().Image();
         const TViewOptions opt = f.Options();
+        if (s.PixelFormat != TPixelFormat::OneBit) return CheckColourCells();
         test::GridOracle o(s, opt.Ascend, opt.Mirror, opt.Playfield, f.ClientHeight());
         o.lowBitFirst = opt.LowBitFirst;
         const int rows = o.PageRows();
@@ -322,7 +326,9 @@ private:
         while (8 * pan + inView < 8 * s.ByteWidth && o.CellLeft(inView) + o.cellWidth / 2 < image.width() - 18)
             ++inView;
         if (inView == 0) return {};
-        const QRgb set = f.Canvas().Rgb(opt.Invert ? TColor::clWindow : TColor::clWindowText);
+        // The set colour: the window text colour (the window colour under Invert) in
+        // the default greys, the palette's second colour in any other.
+        const QRgb set = f.ShownPalette()[1];
         for (int n = 0; n < 8; ++n) {
             const int shown = Uniform(rng_, 0, inView - 1), row = Uniform(rng_, 0, rows - 1);
             const int k = 8 * pan + shown;
@@ -334,6 +340,35 @@ private:
             if ((image.pixel(x, y) == set) != bit) {
                 std::ostringstream why;
                 why << "cell " << k << "," << row << " does not show byte " << address << " ";
+                return why.str();
+            }
+        }
+        return {};
+    }
+
+    // Above one bit a pixel, sampled cells show the palette's colour of the value the
+    // layout reads for them.
+    std::string CheckColourCells() {
+        auto& f = *form_;
+        const QImage& image = f.Canvas().Image();
+        const TGridGeometry g = f.Geometry();
+        const int rows = g.PageRows();
+        if (rows == 0) return {};
+        if (image.width() < std::min(g.ClientWidth(), f.AvailableClientWidth()))
+            return "canvas narrower than the grid and the screen ";
+        const auto palette = f.ShownPalette();
+        const int first = g.CellsPerByte() * g.Pan();
+        const int end = std::min(g.Layout().Width(), first + g.CellsPerByte() * g.WholeShownBytes());
+        for (int n = 0; n < 8 && first < end; ++n) {
+            const int x = Uniform(rng_, first, end - 1), row = Uniform(rng_, 0, rows - 1);
+            const TRect r = g.CellRect(x, row);
+            const int px = (r.Left + r.Right - 1) / 2, py = (r.Top + r.Bottom - 1) / 2;
+            if (px >= image.width() - 18 || py >= image.height()) continue;
+            const int value = g.BitAt(x, row).Value(f.State.FileBuffer.Data());
+            // The red frame of a current column may lie over a cell of one pixel.
+            if (image.pixel(px, py) != palette[size_t(value)] && image.pixel(px, py) != f.Canvas().Rgb(TColor::clRed)) {
+                std::ostringstream why;
+                why << "pixel " << x << "," << row << " does not show value " << value << " ";
                 return why.str();
             }
         }
