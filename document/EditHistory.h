@@ -41,9 +41,10 @@
 
 namespace tessarin {
 
-// The six column offsets and the scroll position, as an offsets step keeps them.
+// The column offsets (six byte columns, or up to eight planes) and the scroll position,
+// as an offsets step keeps them.
 struct TOffsetsSnapshot {
-    std::array<int32_t, 6> ColumnOffsets{};
+    std::array<int32_t, 8> ColumnOffsets{};
     int32_t ScrollPosition = 0;
     friend bool operator==(const TOffsetsSnapshot&, const TOffsetsSnapshot&) = default;
 };

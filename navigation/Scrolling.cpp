@@ -1,4 +1,6 @@
 // Scrolling: every move of the scroll position becomes a move of the column offsets.
+#include <algorithm>
+
 #include "app/MainWindow.h"
 
 namespace tessarin {
@@ -22,7 +24,9 @@ void TForm1::ApplyScrollToOffsets() {
     // the scroll bar's own clamp, so that an offset outside the range moves whole rows.
     const int64_t delta = position - ScrollBar().Clamped(offset);
     if (s.CurrentColumn == Geometry().LeadColumn()) {
-        for (auto& o : s.ColumnOffsets) o = AddWrapping(o, delta);
+        // Every byte column, shown or not, and the planes past them while shown.
+        for (int c = 0; c < std::max(kMaxByteWidth, s.ByteWidth); ++c)
+            s.ColumnOffsets[size_t(c)] = AddWrapping(s.ColumnOffsets[size_t(c)], delta);
     } else {
         s.ColumnOffsets[s.CurrentColumn] = AddWrapping(s.ColumnOffsets[s.CurrentColumn], delta);
     }

@@ -41,7 +41,7 @@ void TForm1::NshortcutClick(TMenuItem&) {
     if (State.PictureWidth > 0) return SetPictureWidth(0);
     // A planar picture at a time.
     const int planes = PlanesOf(State.PixelFormat);
-    if (State.ByteWidth + planes > kMaxColumns) {
+    if (State.ByteWidth + planes > kMaxByteWidth) {
         State.ByteWidth = planes;
         State.CurrentColumn = std::min(State.CurrentColumn, planes - 1);
         if (planes == 1) State.CurrentColumn = 0;

@@ -32,7 +32,7 @@ void TForm1::CreatePixelFormatCommands(QMenu* view) {
 int TForm1::ColumnsForFormat(int columns) const {
     const int planes = PlanesOf(State.PixelFormat);
     if (State.PictureWidth > 0) return planes;
-    return std::clamp(columns / planes * planes, planes, kMaxColumns / planes * planes);
+    return std::clamp(columns / planes * planes, planes, kMaxByteWidth / planes * planes);
 }
 
 void TForm1::SetPixelFormat(TPixelFormat format) {

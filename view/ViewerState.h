@@ -12,7 +12,10 @@
 
 namespace tessarin {
 
-constexpr int kMaxColumns = 6;
+// Byte columns side by side at most; the state keeps offsets for more columns, the
+// planes of formats of up to eight bits a pixel.
+constexpr int kMaxByteWidth = 6;
+constexpr int kMaxColumns = 8;
 constexpr int kMaxRowStride = 65536;
 constexpr int kMaxPictureWidth = 4096;
 // The row pitches of the zoom levels, smallest first; kActualSize is the grid at 100 %.

@@ -155,14 +155,14 @@ TEST_F(EditHistoryTest, OffsetsStepsRestoreOffsetsAndNeverChangeModified) {
 
     const TStepResult undone = Undo();
     ASSERT_EQ(undone.Kind, TKind::Offsets);
-    EXPECT_EQ(undone.Offsets.ColumnOffsets, (std::array<int32_t, 6>{40, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(undone.Offsets.ColumnOffsets, (std::array<int32_t, 8>{40, 1, 2, 3, 4, 5}));
     EXPECT_EQ(undone.Offsets.ScrollPosition, 40);
     EXPECT_FALSE(history.IsModified());
     EXPECT_EQ(image, loaded);
 
     const TStepResult redone = Redo();
     ASSERT_EQ(redone.Kind, TKind::Offsets);
-    EXPECT_EQ(redone.Offsets.ColumnOffsets, (std::array<int32_t, 6>{7, 7, 7, 7, 7, 7}));
+    EXPECT_EQ(redone.Offsets.ColumnOffsets, (std::array<int32_t, 8>{7, 7, 7, 7, 7, 7}));
 
     // After an edit, undoing only the offsets step leaves the image modified.
     Stroke({{1, 0xAA}});

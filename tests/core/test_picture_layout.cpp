@@ -28,7 +28,7 @@ TViewerState RandomState(std::mt19937& random) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     TViewerState s;
     s.FileSize = pick(0, 3) == 0 ? pick(1, 8) : pick(1, 5000);
-    s.ByteWidth = pick(1, kMaxColumns);
+    s.ByteWidth = pick(1, kMaxByteWidth);
     s.RowStride = pick(0, 4) == 0 ? 1 : pick(1, 40);
     s.OffsetWidth = 30;
     s.RowHeight = s.CellWidth = 12;

@@ -100,7 +100,7 @@ TEST(PixelFormats, PaintedRowsAgreeWithEachPixel) {
         s.FileSize = pick(1, 3000);
         const int planes = PlanesOf(s.PixelFormat);
         s.PictureWidth = pick(0, 1) ? 0 : pick(1, 300);
-        s.ByteWidth = s.PictureWidth ? planes : planes * pick(1, kMaxColumns / planes);
+        s.ByteWidth = s.PictureWidth ? planes : planes * pick(1, kMaxByteWidth / planes);
         s.RowStride = std::max(s.PictureWidth, pick(1, 50));
         s.OffsetWidth = 30;
         s.RowHeight = s.CellWidth = pick(0, 1) ? 12 : 1;

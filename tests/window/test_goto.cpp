@@ -106,9 +106,9 @@ TEST_F(Goto, ValidOffsetsScrollTheCurrentColumnThereClamped) {
         ASSERT_EQ(f.State.ColumnOffsets[0], 100);
         GotoText(c.text);
         EXPECT_EQ(f.ScrollBar().Position(), c.position);
-        // The lead column is current: every column moves along.
-        Offsets all;
-        all.fill(c.position);
+        // The lead column is current: every byte column moves along.
+        Offsets all{};
+        std::fill_n(all.begin(), kMaxByteWidth, c.position);
         EXPECT_EQ(f.State.ColumnOffsets, all);
         EXPECT_EQ(RowAddress(f.State.ColumnOffsets[0], 0, 4096, true), c.position);
     }
