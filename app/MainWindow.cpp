@@ -93,6 +93,7 @@ void TForm1::CreateMenu() {
     // Before Byte width, so that it and Status bar stay the menu's last items.
     CreatePixelFormatCommands(view);
     CreatePaletteCommands(view);
+    CreateTileCommands(view);
 
     QMenu* width = AddMenu("Byte width", view);
     Nshortcut = &AddItem(width, "Nshortcut", ".", QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -170,7 +171,7 @@ void TForm1::DetachHandlers() {
 
 void TForm1::SetLoadedItemsEnabled(bool enabled) {
     for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1, SideBySide1, OneAfterAnother1, Exportpicture1, Copy1,
-                       Copyrange1, Paste1, Findbytes1, Findnext1, Findprevious1, Gotorecord1, PictureWidth1})
+                       Copyrange1, Paste1, Findbytes1, Findnext1, Findprevious1, Gotorecord1, PictureWidth1, Tiles1})
         item->SetEnabled(enabled);
 }
 

@@ -117,7 +117,8 @@ public:
     void PictureWidth1Click(TMenuItem& sender);
     // Shows one picture `bytes` across (1..kMaxPictureWidth), or with 0 the byte
     // columns as they stood before the picture (moved as far as the picture scrolled).
-    void SetPictureWidth(int bytes);
+    // forTiles: the sheet of tiles takes that width, keeping the row stride.
+    void SetPictureWidth(int bytes, bool forTiles = false);
 
     // view/PixelFormats.cpp: how many bits make a pixel, and where they lie
     void CreatePixelFormatCommands(QMenu* view);
@@ -138,6 +139,15 @@ public:
     void PaletteFromFile1Click();
     void PaletteFromBytes1Click();
     TMenuItem *PaletteFromFile1 = nullptr, *PaletteFromBytes1 = nullptr;
+
+    // view/Tiles.cpp: a sheet of tiles
+    void CreateTileCommands(QMenu* view);
+    void Tiles1Click();
+    // Shows the sheet of tiles, or (tiles off) the byte columns as they were.
+    void SetTiles(const TViewerState::TTileSettings& tiles);
+    // Puts the block of tile rows that holds `address` on top and its tile in view.
+    void ShowTileHolding(int64_t address);
+    TMenuItem* Tiles1 = nullptr;
 
     // navigation/Panning.cpp: a picture wider than the window
     // Pans so that `bytes` byte places lie left of the view (kept in range).

@@ -40,7 +40,7 @@ void TForm1::PanToShow(int place) {
 void TForm1::PanToAddressOnTopRow(int64_t address, int64_t length) {
     const TGridGeometry g = Geometry();
     const TPictureLayout& layout = g.Layout();
-    if (State.PictureWidth == 0) return;
+    if (State.PictureWidth == 0 || State.Tiles.On) return;
     const int64_t byte = TPictureLayout::ByteInRow(layout.RowStart(0, 0), address, layout.RowStride());
     if (byte >= layout.BytesAcross()) return;
     // Its last byte in the row first, so that the first shows too where both fit.
@@ -50,6 +50,7 @@ void TForm1::PanToAddressOnTopRow(int64_t address, int64_t length) {
 }
 
 void TForm1::ShowInPicture(int64_t address, int64_t length) {
+    if (State.Tiles.On) return ShowTileHolding(address);
     const TGridGeometry g = Geometry();
     const TPictureLayout& layout = g.Layout();
     const int64_t byte = TPictureLayout::ByteInRow(layout.RowStart(0, 0), address, layout.RowStride());

@@ -62,11 +62,11 @@ void TForm1::FormKeyDown(Qt::Key key, TShiftState shift) {
 
 // A notch moves four rows, one with Shift.
 void TForm1::FormMouseWheelDown(TShiftState shift) {
-    ScrollBar().SetPosition(int64_t(ScrollBar().Position()) + (shift.Shift ? 1 : 4) * int64_t(State.RowStride));
+    ScrollBar().SetPosition(int64_t(ScrollBar().Position()) + (shift.Shift ? 1 : 4) * int64_t(Geometry().BytesPerRow()));
 }
 
 void TForm1::FormMouseWheelUp(TShiftState shift) {
-    ScrollBar().SetPosition(int64_t(ScrollBar().Position()) - (shift.Shift ? 1 : 4) * int64_t(State.RowStride));
+    ScrollBar().SetPosition(int64_t(ScrollBar().Position()) - (shift.Shift ? 1 : 4) * int64_t(Geometry().BytesPerRow()));
 }
 
 void TForm1::Ascend1Click(TMenuItem& sender) {

@@ -38,8 +38,11 @@ int TGridGeometry::WholeShownBytes() const {
 int TGridGeometry::MaxPan() const { return std::max(0, ScreenBytes() - WholeShownBytes()); }
 
 int32_t TGridGeometry::ScrollMax() const {
-    const int64_t stride = rowStride_;
-    const int64_t rowsAbove = stride == 1 ? PageRows() : std::max(PageRows() - 1, 0);
+    const int64_t stride = BytesPerRow();
+    // Tiles: whole blocks of tile rows, the last on the last whole block.
+    const int64_t rowsAbove = RowsPerStep() > 1 ? std::max(PageRows() / RowsPerStep() - 1, 0)
+                              : stride == 1     ? PageRows()
+                                                : std::max(PageRows() - 1, 0);
     const int64_t max = int64_t(fileSize_) - 1 - rowsAbove * stride;
     return max < stride - 1 ? fileSize_ - 1 : int32_t(max);
 }
@@ -50,7 +53,8 @@ TRect TGridGeometry::LabelRect(int row) const {
 }
 
 bool TGridGeometry::RowLabelled(int c, int row) const {
-    const int every = LabelEvery();
+    const int every = LabelEvery(), step = RowsPerStep();
+    if (step > 1) return row % step == 0 && (layout_.StepStart(c, row) / BytesPerRow()) % (every / step) == 0;
     return every == 1 || (Address(c, row) / rowStride_) % every == 0;
 }
 

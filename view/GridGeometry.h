@@ -107,12 +107,17 @@ public:
     // Byte places across the whole picture, in view or not.
     int ScreenBytes() const { return layout_.ScreenBytes(); }
     int ClientHeight() const { return clientHeight_; }
-    // Bytes one screen row moves down the file: the row stride.
-    int BytesPerRow() const { return rowStride_; }
+    // Bytes one scroll step moves down the file: the row stride, or a block of tile rows.
+    int BytesPerRow() const { return int(layout_.BytesPerStep()); }
+    // Screen rows of one scroll step: 1, or a block of tile rows.
+    int RowsPerStep() const { return layout_.RowsPerStep(); }
     int32_t FileSize() const { return fileSize_; }
     bool Ascend() const { return options_.Ascend; }
-    // Bytes a page of whole rows moves down the file.
-    int PageBytes() const { return PageRows() * rowStride_; }
+    // Bytes a page of whole rows (of whole steps, at least one) moves down the file.
+    int PageBytes() const {
+        if (RowsPerStep() == 1) return PageRows() * BytesPerRow();
+        return std::max(1, PageRows() / RowsPerStep()) * BytesPerRow();
+    }
     // Whole rows in the client area.
     int PageRows() const { return clientHeight_ / rowHeight_; }
     // Rows the painter draws: the page rows and the row below them, which is partly
@@ -149,7 +154,11 @@ public:
     int LabelTextY(int row) const { return row * rowHeight_ + line_ - 1; }
     // Rows are too low for a label each when zoomed out: then only every LabelEvery()-th
     // row has one, the fewest rows that leave room for the text.
-    int LabelEvery() const { return (kLabelTextHeight + line_ + rowHeight_ - 1) / rowHeight_; }
+    // Tiles label the first row of a block of tile rows, every so many blocks.
+    int LabelEvery() const {
+        const int rows = (kLabelTextHeight + line_ + rowHeight_ - 1) / rowHeight_, step = RowsPerStep();
+        return (rows + step - 1) / step * step;
+    }
     // Whether screen row `row` has a label: every row at LabelEvery() 1, otherwise the
     // rows whose address in column c, counted in rows of the stride, is a multiple of
     // LabelEvery(). Expects a loaded file.
@@ -197,6 +206,7 @@ public:
     // Whether a column whose row 0 shows the byte at `top` reaches its row `rows` - 1
     // without wrapping round either end of the file: row r then shows top +- r x stride.
     bool StaysInFile(int32_t top, int rows) const {
+        if (RowsPerStep() > 1) return false;
         const int64_t span = int64_t(rows - 1) * rowStride_;
         return Ascend() ? top + span < fileSize_ : top - span >= 0;
     }
@@ -219,6 +229,23 @@ private:
 template <class OnLabel, class OnBlank>
 void ForEachLabel(const TGridGeometry& g, int c, OnLabel label, OnBlank blank) {
     const int every = g.LabelEvery(), painted = g.PaintedRows();
+    if (g.RowsPerStep() > 1) {
+        // A label for the first row of a block of tiles, every so many blocks by the
+        // block's address, so that labels stay with their blocks while the sheet scrolls.
+        const int step = g.RowsPerStep(), blocks = every / step;
+        const int64_t bytes = g.BytesPerRow();
+        int labelledTo = 0;
+        for (int r = 0; r < painted; ++r) {
+            const int64_t start = g.Layout().StepStart(c, r);
+            if (r % step == 0 && (start / bytes) % blocks == 0) {
+                label(r, int32_t(start));
+                labelledTo = r + every;
+            } else if (r >= labelledTo) {
+                blank(r);
+            }
+        }
+        return;
+    }
     const int32_t top = g.Address(c, 0);
     const int64_t stride = g.BytesPerRow();
     if (g.StaysInFile(top, painted)) {

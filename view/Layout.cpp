@@ -7,7 +7,6 @@
 namespace tessarin {
 
 void TForm1::FormResize() {
-    auto& s = State;
     SetClientWidth(Geometry().ClientWidth());
     // A grid wider than the window pans: the horizontal bar shows while it does (its
     // own resize lays the rows out again, above it).
@@ -17,10 +16,10 @@ void TForm1::FormResize() {
     // stride goes first, so that the range's clamp keeps the top row's place in its row.
     const TGridGeometry g = Geometry();
     const int page = g.PageBytes();
-    ScrollBar().SetRowStride(s.RowStride);
+    ScrollBar().SetRowStride(g.BytesPerRow());
     ScrollBar().SetMax(g.ScrollMax());
     ScrollBar().SetPageSize(page);
-    ScrollBar().SetSmallChange(s.RowStride);
+    ScrollBar().SetSmallChange(g.BytesPerRow());
     ScrollBar().SetLargeChange(page);
     Refresh();
 }
@@ -101,10 +100,19 @@ void TForm1::PictureWidth1Click(TMenuItem&) {
     SetPictureWidth(int(width));
 }
 
-void TForm1::SetPictureWidth(int bytes) {
+void TForm1::SetPictureWidth(int bytes, bool forTiles) {
     auto& s = State;
     auto& aside = s.ColumnsAside;
-    if (bytes == s.PictureWidth) return;
+    // Any width but the sheet's own ends the tiles.
+    const bool tilesEnd = s.Tiles.On && !forTiles;
+    if (tilesEnd) s.Tiles.On = false;
+    if (bytes == s.PictureWidth && !tilesEnd) return;
+    if (bytes == s.PictureWidth && bytes > 0) {
+        ResizeReaction();
+        RepaintNow();
+        UpdateStatusBar();
+        return;
+    }
     if (s.PictureWidth == 0) {
         // The columns stand aside; the picture starts at the lead column's offset, each
         // plane at its own column's of the lead strip.
@@ -125,7 +133,7 @@ void TForm1::SetPictureWidth(int bytes) {
             s.ColumnOffsets[c] = int32_t(uint32_t(aside.Offsets[c]) + uint32_t(moved));
         if (aside.RaisedStride > 0 && s.RowStride == aside.RaisedStride) s.RowStride = aside.RowStride;
         if (auto* item = FindComponent("N" + std::to_string(s.ByteWidth))) item->SetChecked(true);
-    } else if (bytes > s.RowStride) {
+    } else if (bytes > s.RowStride && !forTiles) {
         // Rows of the picture never overlap unless the user asks for it.
         s.RowStride = bytes;
         aside.RaisedStride = bytes;

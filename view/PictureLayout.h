@@ -30,6 +30,16 @@ struct TPictureShape {
     int Planes = 1;          // columns that hold one pixel's bits
     int PixelBits = 1;       // bits of a pixel within a byte: 1, 2, 4 or 8
     bool LowBitsFirst = false;  // packed pixels run from the byte's low bits
+    // Tiles: a strip's rows cut into tiles TileWidth x TileHeight pixels, TilesAcross of
+    // them side by side (BytesAcross their rows' bytes); tile t starts t x TileBytes after
+    // the offset, placed by Order, and the rows of a tile lie RowStride apart. No tiles
+    // at TileWidth 0.
+    int TileWidth = 0, TileHeight = 1, TilesAcross = 1;
+    int64_t TileBytes = 0;
+    TTileOrder Order = TTileOrder::Rows;
+    // Vertical bytes (tiles only): a byte is 8 pixels down, bit 0 on top (bit 7 with
+    // TopBitFirst); a tile's bytes are its columns, and its next 8 rows lie RowStride on.
+    bool Vertical = false, TopBitFirst = false;
     friend bool operator==(const TPictureShape&, const TPictureShape&) = default;
 };
 
@@ -79,8 +89,32 @@ public:
     int Planes() const { return shape_.Planes; }
     // Columns shown: every plane of every strip.
     int ShownColumns() const { return shape_.Strips * shape_.Planes; }
-    // Pixels of one byte place, 8 for one bit a pixel.
-    int PixelsPerByte() const { return 8 / shape_.PixelBits; }
+    // Pixels of one byte place, 8 for one bit a pixel (1 for vertical bytes).
+    int PixelsPerByte() const { return shape_.Vertical ? 1 : 8 / shape_.PixelBits; }
+    bool Tiled() const { return shape_.TileWidth > 0; }
+    // Bytes of one row of a tile in each plane.
+    int TileRowBytes() const { return shape_.TileWidth / PixelsPerByte(); }
+    // Tile rows that make one block of the order: 1, TilesAcross, or 2.
+    int BlockTileRows() const {
+        return !Tiled() || shape_.Order == TTileOrder::Rows ? 1
+               : shape_.Order == TTileOrder::Pairs        ? 2
+                                                          : shape_.TilesAcross;
+    }
+    // One scroll step: a row of the picture, or a block of tile rows; its pixel rows and
+    // the bytes it moves down the file.
+    int RowsPerStep() const { return Tiled() ? shape_.TileHeight * BlockTileRows() : 1; }
+    int64_t BytesPerStep() const {
+        return Tiled() ? int64_t(shape_.TilesAcross) * BlockTileRows() * shape_.TileBytes : shape_.RowStride;
+    }
+    // The first address of the step that holds screen row `row` of column c: its row's
+    // first byte, or the first byte of its block of tiles. Reduced into the file.
+    int64_t StepStart(int c, int64_t row) const;
+    // The number of the tile that pixel x of screen row `row` lies in: tiles are counted
+    // in the file from the first whole tile in the lead column's phase, so that a tile
+    // keeps its number while the sheet scrolls. Tiles only.
+    int64_t TileAt(int x, int64_t row) const;
+    // The first byte of tile `number`, as TileAt counts them (reduced into the file).
+    int64_t TileStart(int64_t number) const;
     // Bits of a whole pixel: the palette has 2^this colours.
     int BitsPerPixel() const { return shape_.Planes * shape_.PixelBits; }
     // Byte places across the whole picture, and its pixels across.
@@ -114,10 +148,13 @@ public:
     int64_t Address(int c, int64_t row, int byte = 0) const;
     // The bits of pixel i (0 .. PixelsPerByte() - 1 from the left) of a byte of column c.
     uint8_t Mask(int c, int i) const;
+    // The bit of a vertical byte that screen row `row` shows.
+    uint8_t VerticalMask(int64_t row) const;
     // Pixel x (0 .. Width() - 1) of screen row `row` (any row).
     TPixelBits At(int x, int64_t row) const {
         const TScreenByte b = ByteAt(x / PixelsPerByte());
-        TPixelBits bits{b.Column, 0, Mask(b.Column, x % PixelsPerByte()), shape_.Planes, {}};
+        const uint8_t mask = shape_.Vertical ? VerticalMask(row) : Mask(b.Column, x % PixelsPerByte());
+        TPixelBits bits{b.Column, 0, mask, shape_.Planes, {}};
         for (int j = 0; j < shape_.Planes; ++j) bits.PlaneAddress[size_t(j)] = Address(b.Column + j, row, b.Byte);
         bits.Address = bits.PlaneAddress[0];
         return bits;
@@ -131,6 +168,18 @@ public:
     }
 
 private:
+    // Where screen row `row` lies in its step: the step (from the top, floor) and the
+    // tile row and pixel row within the block, with Descend's flip applied.
+    struct TRowInStep {
+        int64_t Step = 0;
+        int TileRow = 0, Row = 0;
+    };
+    TRowInStep RowInStep(int64_t row) const;
+    int64_t Reduced(int64_t a) const {
+        const int64_t m = a % fileSize_;
+        return m < 0 ? m + fileSize_ : m;
+    }
+
     TPictureShape shape_;
     std::array<int32_t, kMaxColumns> offsets_;
     int64_t fileSize_;

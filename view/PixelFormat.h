@@ -10,7 +10,12 @@ namespace tessarin {
 
 enum class TPixelFormat { OneBit, Planes2, Planes3, Planes4, Packed2, Packed4, Packed8 };
 
-constexpr int kMaxPlanes = 4;
+constexpr int kMaxPlanes = 8;
+
+// The order of tiles on a sheet: row by row; down a column of TilesAcross tiles then the
+// next column (square blocks of tiles); or pairs one above the other (tall sprites,
+// tiles 2k and 2k + 1).
+enum class TTileOrder { Rows, Columns, Pairs };
 
 // Bytes (columns) that make one pixel's bits: 1 but for planar formats.
 constexpr int PlanesOf(TPixelFormat f) {

@@ -16,7 +16,8 @@ TShownBytes::TShownBytes(const TGridGeometry& g) : layout_(g.Layout()) {
         for (int j = 0; j < layout_.Planes(); ++j)
             runs_.push_back({at.Column + j, b - first, stripEnd - b, at.Byte, layout_.ByteStep(), j});
         std::array<uint8_t, 8> masks{};
-        for (int i = 0; i < layout_.PixelsPerByte(); ++i) masks[size_t(i)] = layout_.Mask(at.Column, i);
+        for (int i = 0; i < layout_.PixelsPerByte() && !layout_.Shape().Vertical; ++i)
+            masks[size_t(i)] = layout_.Mask(at.Column, i);
         std::fill(masks_.begin() + (b - first), masks_.begin() + (stripEnd - first), masks);
         b = stripEnd;
     }
@@ -26,12 +27,17 @@ void TShownBytes::Values(int64_t r, const uint8_t* bytes, std::vector<uint8_t>& 
     const int across = layout_.PixelsPerByte();
     out.assign(size_t(count_) * size_t(across), 0);
     const int64_t n = layout_.FileSize();
+    // A tile's row ends where the next tile's begins; a vertical byte's bit is its row's.
+    const bool tiled = layout_.Tiled(), vertical = layout_.Shape().Vertical;
+    std::array<uint8_t, 8> rowMask{};
+    if (vertical) rowMask[0] = layout_.VerticalMask(r);
     for (const TPlaceRun& run : runs_) {
         const int64_t start = layout_.RowStart(run.Column, r);
         for (int k = 0; k < run.Count; ++k) {
-            const int64_t a = start + run.First + int64_t(k) * run.Step;
+            const int64_t a = tiled ? layout_.Address(run.Column, r, run.First + k * run.Step)
+                                    : start + run.First + int64_t(k) * run.Step;
             const uint8_t byte = bytes[a < n ? a : a % n];
-            const auto& masks = masks_[size_t(run.Place + k)];
+            const auto& masks = vertical ? rowMask : masks_[size_t(run.Place + k)];
             uint8_t* values = out.data() + size_t(run.Place + k) * size_t(across);
             for (int i = 0; i < across; ++i) {
                 const unsigned mask = masks[size_t(i)];

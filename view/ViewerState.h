@@ -63,6 +63,17 @@ struct TViewerState {
     // Pixels: how many bits make one and where they lie. Planar formats show ByteWidth
     // (a multiple of the planes) columns, a picture width one column a plane.
     TPixelFormat PixelFormat = TPixelFormat::OneBit;
+    // Vertical bytes (one bit a pixel): a byte is 8 pixels down, bit 0 on top, or bit 7
+    // with TopBitFirst; a row of bytes is a page.
+    bool VerticalBytes = false, TopBitFirst = false;
+    // A sheet of tiles, shown as a picture TilesAcross tiles wide while On.
+    struct TTileSettings {
+        bool On = false;
+        int Width = 8, Height = 8, Across = 16;  // pixels, pixels, tiles
+        int64_t Bytes = 0;                       // bytes of a tile; 0: its rows, a stride each
+        TTileOrder Order = TTileOrder::Rows;
+        friend bool operator==(const TTileSettings&, const TTileSettings&) = default;
+    } Tiles;
     bool LowBitsFirst = false;  // packed pixels from the low bits (GBA, DS)
     int ChosenColour = 1;       // the value a left stroke paints above one bit a pixel
 

@@ -242,7 +242,8 @@ const QRgb* TLabelBlocks::Find(TCanvas& canvas, int32_t address) {
 
 int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint8_t* bytes, int labelColumn,
                          const std::string& offsetFormat, const QFont& font, TTouchingColours colours) {
-    if (g.LineWidth() != 0) return 0;
+    // Tiles and vertical bytes are drawn cell by cell.
+    if (g.LineWidth() != 0 || g.Layout().Tiled()) return 0;
     const int pitch = g.RowPitch();
     const TRect firstCell = g.CellRect(g.CellsPerByte() * g.Pan(), 0);
     const int cellWidth = firstCell.Right - firstCell.Left;
