@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/HexParse.h"
+#include "view/FormatText.h"
 
 namespace tessarin {
 
@@ -54,11 +55,35 @@ const TOption kOptions[] = {
          line.Options.PictureWidth = int(*width);
          return {};
      }},
-    {"--format", "NAME", "show pixels of this format: 1bit, planes2, planes3, planes4, packed2, packed4, packed8 or packed4lo",
+    {"--format", "NAME", "show pixels of this format: 1bit, planes2, planes3, planes4, planes8, packed2, packed4, "
+                         "packed8, packed4lo; a console's: nes, gb, snes2, snes4, snes8, sms, md, gba4, gba8, oled; or "
+                         "a format file (a name with / or .)",
      [](const std::string& value, TCommandLine& line) -> std::string {
-         const auto format = PixelFormatNamed(value);
-         if (!format) return "wants one of 1bit, planes2, planes3, planes4, packed2, packed4, packed8, packed4lo";
-         line.Options.Format = format;
+         if (const auto format = PixelFormatNamed(value)) {
+             line.Options.Format = format;
+         } else if (FormatPresetNamed(value)) {
+             line.Options.FormatPreset = value;
+         } else if (value.find_first_of("/.") != std::string::npos) {
+             line.Options.FormatFile = value;
+         } else {
+             return "wants one of 1bit, planes2, planes3, planes4, planes8, packed2, packed4, packed8, packed4lo, "
+                    "nes, gb, snes2, snes4, snes8, sms, md, gba4, gba8, oled, or a format file";
+         }
+         return {};
+     }},
+    {"--tiles", "WxH[,ACROSS]",
+     "show a sheet of tiles W x H pixels (W 8 to 64 in steps of 8, H 1 to 64), ACROSS of them (1 to 256)",
+     [](const std::string& value, TCommandLine& line) -> std::string {
+         const std::string why = "wants a tile size and, if you like, how many across, such as 8x8 or 16x16,8";
+         const size_t x = value.find('x'), comma = value.find(',');
+         if (x == std::string::npos || (comma != std::string::npos && comma < x)) return why;
+         const auto width = ReadCount(value.substr(0, x));
+         const auto height = ReadCount(value.substr(x + 1, comma == std::string::npos ? std::string::npos : comma - x - 1));
+         const auto across = comma == std::string::npos ? std::optional<int64_t>(0) : ReadCount(value.substr(comma + 1));
+         if (!width || !height || !across || *width < 8 || *width > 64 || *width % 8 || *height < 1 || *height > 64 ||
+             *across > 256 || (comma != std::string::npos && *across < 1))
+             return why;
+         line.Options.Tiles = TStartOptions::TTiles{int(*width), int(*height), int(*across)};
          return {};
      }},
     {"--palette", "FILE", "show pixel values in the colours of this palette (.gpl, .pal, .act or a PNG's)",

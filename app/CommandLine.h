@@ -23,6 +23,14 @@ struct TStartOptions {
     std::optional<int> PictureWidth;  // bytes across one picture
     std::optional<TNamedFormat> Format;  // the pixel format
     std::optional<std::string> Palette;  // a palette file
+    // A ready-made format by its name, or a format file: what --format names otherwise.
+    std::optional<std::string> FormatPreset, FormatFile;
+    // Tiles of WIDTH x HEIGHT pixels, ACROSS of them (0: as they stand) on a sheet.
+    struct TTiles {
+        int Width = 8, Height = 8, Across = 0;
+        friend bool operator==(const TTiles&, const TTiles&) = default;
+    };
+    std::optional<TTiles> Tiles;
     friend bool operator==(const TStartOptions&, const TStartOptions&) = default;
 };
 

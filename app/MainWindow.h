@@ -18,6 +18,7 @@
 #include "storage/SysCalls.h"
 #include "view/ZoomedOutPainter.h"
 #include "view/GridGeometry.h"
+#include "view/FormatText.h"
 #include "view/Palette.h"
 #include "view/StatusText.h"
 #include "view/ViewerState.h"
@@ -127,7 +128,14 @@ public:
     // its planes (a picture width: one column a plane).
     int ColumnsForFormat(int columns) const;
     std::array<TMenuItem*, kPixelFormats.size()> PixelFormatItems{};
-    TMenuItem* LowBitsFirst1 = nullptr;
+    TMenuItem *LowBitsFirst1 = nullptr, *VerticalBytes1 = nullptr, *TopBitFirst1 = nullptr, *FormatFromFile1 = nullptr;
+    // A described format: pixels, planes on their offsets from the lead column, stride,
+    // tiles and palette (a name beside `folder`); returns the message when it cannot
+    // be shown, and then changes nothing.
+    std::string ApplyFormat(const TFormatDescription& format, const std::string& folder);
+    std::string ApplyFormatText(std::string_view text, const std::string& folder);
+    std::string LoadFormatFile(const std::string& name);
+    void FormatFromFile1Click();
 
     // view/Palettes.cpp: the colours of pixel values
     void CreatePaletteCommands(QMenu* view);

@@ -87,6 +87,19 @@ std::string TForm1::ApplyStartOptions(const TStartOptions& options) {
         LowBitsFirst1->SetChecked(options.Format->LowBitsFirst);
         SetPixelFormat(options.Format->Format);
     }
+    if (options.FormatPreset)
+        if (const auto* preset = FormatPresetNamed(*options.FormatPreset))
+            if (const std::string error = ApplyFormatText(preset->Text, {}); !error.empty()) return "tessarin: " + error;
+    if (options.FormatFile)
+        if (const std::string error = LoadFormatFile(*options.FormatFile); !error.empty()) return "tessarin: " + error;
+    if (options.Tiles && s.Loaded()) {
+        TViewerState::TTileSettings tiles = s.Tiles;
+        tiles.On = true;
+        tiles.Width = options.Tiles->Width;
+        tiles.Height = options.Tiles->Height;
+        if (options.Tiles->Across > 0) tiles.Across = options.Tiles->Across;
+        SetTiles(tiles);
+    }
     if (options.Palette)
         if (const std::string error = LoadPaletteFile(*options.Palette); !error.empty()) return "tessarin: " + error;
     // The picture first: the offset then names its top row.

@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "view/PixelFormat.h"
+
 namespace tessarin {
 
-// How tiles follow one another in a sheet: along rows, down columns, or in pairs, the
-// second of each pair below the first (as the NES's 8x16 sprites), the pairs along rows.
-enum class TTileOrder { Rows, Columns, Pairs };
 
 struct TFormatDescription {
     std::string Name;                   // `name`

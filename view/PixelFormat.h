@@ -8,7 +8,7 @@
 
 namespace tessarin {
 
-enum class TPixelFormat { OneBit, Planes2, Planes3, Planes4, Packed2, Packed4, Packed8 };
+enum class TPixelFormat { OneBit, Planes2, Planes3, Planes4, Packed2, Packed4, Packed8, Planes8 };
 
 constexpr int kMaxPlanes = 8;
 
@@ -23,6 +23,7 @@ constexpr int PlanesOf(TPixelFormat f) {
         case TPixelFormat::Planes2: return 2;
         case TPixelFormat::Planes3: return 3;
         case TPixelFormat::Planes4: return 4;
+        case TPixelFormat::Planes8: return 8;
         default: return 1;
     }
 }
@@ -43,7 +44,7 @@ struct TPixelFormatInfo {
     const char* Caption;  // the menu's
     const char* Name;     // the command line's and the status bar's
 };
-inline constexpr std::array<TPixelFormatInfo, 7> kPixelFormats = {{
+inline constexpr std::array<TPixelFormatInfo, 8> kPixelFormats = {{
     {TPixelFormat::OneBit, "1 bit", "1bit"},
     {TPixelFormat::Planes2, "Planes 2", "planes2"},
     {TPixelFormat::Planes3, "Planes 3", "planes3"},
@@ -51,6 +52,7 @@ inline constexpr std::array<TPixelFormatInfo, 7> kPixelFormats = {{
     {TPixelFormat::Packed2, "Packed 2", "packed2"},
     {TPixelFormat::Packed4, "Packed 4", "packed4"},
     {TPixelFormat::Packed8, "Packed 8", "packed8"},
+    {TPixelFormat::Planes8, "Planes 8", "planes8"},
 }};
 
 inline const char* PixelFormatName(TPixelFormat f) { return kPixelFormats[size_t(f)].Name; }

@@ -287,8 +287,8 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
     const TShownBytes shown(g);
     const TPictureLayout& layout = g.Layout();
     const int planes = layout.Planes(), cells = layout.PixelsPerByte();
-    // The planar painter picks from 16 colours; more planes than that are never shown.
-    if (planes > 1 && (planes > kMaxPlanes || colours.Palette.size() < (size_t(1) << planes) || cellWidth > 48))
+    // The planar painter picks from 16 colours: more planes are drawn cell by cell.
+    if (planes > 1 && (planes > 4 || colours.Palette.size() < (size_t(1) << planes) || cellWidth > 48))
         return 0;
     const int64_t rowBytes = layout.RowStride(), fileSize = layout.FileSize();
     std::vector<TColumnRun> runs;

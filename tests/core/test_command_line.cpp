@@ -13,8 +13,9 @@ TEST(CommandLine, ReadsOptionsAndFiles) {
     auto options = [](std::vector<std::string> files, std::optional<int64_t> offset = {},
                       std::optional<int64_t> header = {}, std::optional<int64_t> size = {},
                       std::optional<int> width = {}, std::optional<TNamedFormat> format = {},
-                      std::optional<std::string> palette = {}) {
-        return TStartOptions{std::move(files), offset, header, size, width, format, palette};
+                      std::optional<std::string> palette = {}, std::optional<std::string> preset = {},
+                      std::optional<std::string> formatFile = {}, std::optional<TStartOptions::TTiles> tiles = {}) {
+        return TStartOptions{std::move(files), offset, header, size, width, format, palette, preset, formatFile, tiles};
     };
     const struct {
         const char* name;
@@ -38,6 +39,10 @@ TEST(CommandLine, ReadsOptionsAndFiles) {
          options({"f"}, {}, {}, {}, {}, TNamedFormat{TPixelFormat::Planes2, false}, "gb.gpl")},
         {"packed nibbles from the low bits", {"--format=packed4lo", "f"},
          options({"f"}, {}, {}, {}, {}, TNamedFormat{TPixelFormat::Packed4, true})},
+        {"a console's format and tiles", {"--format", "snes4", "--tiles", "8x8,32", "f"},
+         options({"f"}, {}, {}, {}, {}, {}, {}, "snes4", {}, TStartOptions::TTiles{8, 8, 32})},
+        {"a format file, tiles as they stand across", {"--format=./my.fmt", "--tiles=16x24", "f"},
+         options({"f"}, {}, {}, {}, {}, {}, {}, {}, "./my.fmt", TStartOptions::TTiles{16, 24, 0})},
         {"-- ends the options", {"--", "--x"}, options({"--x"})},
         {"-- then more", {"--offset", "2", "--", "--help", "--"}, options({"--help", "--"}, 2)},
     };
@@ -79,6 +84,12 @@ TEST(CommandLine, RefusesWithOneLine) {
         {{"--format", "planes5"}, "tessarin: --format planes5: wants one of 1bit, planes2"},
         {{"--format=Packed4", "f"}, "tessarin: --format Packed4: wants one of"},
         {{"--palette="}, "tessarin: --palette : wants the name of a palette file"},
+        {{"--format", "nes8"}, "tessarin: --format nes8: wants one of"},
+        {{"--tiles", "8"}, "tessarin: --tiles 8: wants a tile size"},
+        {{"--tiles", "12x8"}, "tessarin: --tiles 12x8: wants a tile size"},
+        {{"--tiles", "8x65"}, "tessarin: --tiles 8x65: wants a tile size"},
+        {{"--tiles", "8x8,0"}, "tessarin: --tiles 8x8,0: wants a tile size"},
+        {{"--tiles", "8x8,257"}, "tessarin: --tiles 8x8,257: wants a tile size"},
     };
     for (const auto& c : cases) {
         const TCommandLine line = ParseCommandLine(c.args);
