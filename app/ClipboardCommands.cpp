@@ -121,6 +121,22 @@ TForm1::TCopyRows TForm1::CopiedRows() const {
     copy.Masks.resize(size_t(width));
     for (int p = 0; p < width; ++p) copy.Masks[size_t(p)] = shape.Masks(p);
 
+    if (s.Tiles.On && g.Layout().Tiled()) {
+        // The blocks of tiles in view (at least the top one): the tiles in file order, a
+        // tile a line, and the sheet as shown.
+        const TPictureLayout& layout = g.Layout();
+        const int steps = std::max(1, g.PageRows() / g.RowsPerStep());
+        const int64_t length = std::min<int64_t>(int64_t(steps) * g.BytesPerRow(), s.FileSize);
+        const int64_t first = g.Ascend() ? layout.StepStart(layout.LeadColumn(), 0)
+                                         : layout.StepStart(layout.LeadColumn(), int64_t(steps - 1) * g.RowsPerStep());
+        copy.Bytes.clear();
+        for (int64_t i = 0; i < length; ++i) copy.Bytes.push_back(image[(first + i) % s.FileSize]);
+        copy.Start = int32_t(first);
+        copy.RowLength = size_t(layout.Shape().TileBytes);
+        copy.Picture = PixelPicture(g, image, steps * g.RowsPerStep(),
+                                    g.Layout().BitsPerPixel() > 1 ? ShownPalette() : std::vector<QRgb>{kWhite, kBlack});
+        return copy;
+    }
     const int64_t top = g.Address(s.CurrentColumn, 0);
     if (s.RecordSize > 0 && top >= s.RecordHeader) {
         // The record that holds the top row, whole: its rows as the columns show them.

@@ -105,6 +105,8 @@ public:
     // view/GridPainter.cpp
     void FormPaint();
     void FrameCurrentColumn(TColor color);
+    // Tiles: a line of another shade on the grid lines at every tile's edge.
+    void MarkTileEdges();
 
     // view/Layout.cpp
     void FormResize();
@@ -242,6 +244,8 @@ protected:
     void CreateRecordCommands(QMenu* view);
     void Records1Click(TMenuItem& sender);
     void Gotorecord1Click(TMenuItem& sender);
+    // On a sheet of tiles, Go to record takes a tile's number.
+    void GotoTile();
     // A thin line on the edge of each row that holds a record's first bytes.
     void MarkRecordStarts();
 

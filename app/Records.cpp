@@ -56,6 +56,7 @@ void TForm1::Records1Click(TMenuItem&) {
 void TForm1::Gotorecord1Click(TMenuItem& sender) {
     auto& s = State;
     if (!s.Loaded()) return;
+    if (s.Tiles.On) return GotoTile();
     if (s.RecordSize <= 0) {
         Records1Click(sender);
         if (s.RecordSize <= 0) return;
@@ -115,9 +116,26 @@ std::string TForm1::ApplyStartOptions(const TStartOptions& options) {
     return {};
 }
 
+void TForm1::GotoTile() {
+    const TGridGeometry g = Geometry();
+    const TPictureLayout& layout = g.Layout();
+    const int64_t current = layout.TileAt(0, 0);
+    const std::string text = Application().Dialogs().InputBox(
+        this, "Go to tile", "Tile number (decimal, or 0x for hexadecimal):", std::to_string(current));
+    const auto number = ReadCount(text);
+    const int64_t tileBytes = layout.Shape().TileBytes;
+    if (!number || *number > kMaxFileSize / std::max<int64_t>(tileBytes, 1) ||
+        layout.TileStart(0) + *number * tileBytes >= State.FileSize) {
+        ShowStop("Invalid tile number.", "Error");
+        return;
+    }
+    ShowTileHolding(layout.TileStart(*number));
+}
+
 void TForm1::MarkRecordStarts() {
     const auto& s = State;
-    if (s.RecordSize <= 0) return;
+    // A sheet of tiles counts tiles instead of records.
+    if (s.RecordSize <= 0 || s.Tiles.On) return;
     const TGridGeometry g = Geometry();
     auto& canvas = Canvas();
     const bool ascend = g.Ascend();

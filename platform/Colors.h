@@ -6,7 +6,7 @@
 
 namespace tessarin {
 
-enum class TColor { clBtnFace, clWindow, clWindowText, clInfoBk, clRed, clHighlight };
+enum class TColor { clBtnFace, clWindow, clWindowText, clInfoBk, clRed, clHighlight, clBtnShadow };
 
 inline QRgb ResolveColor(TColor c, const QPalette& palette) {
     switch (c) {
@@ -16,6 +16,7 @@ inline QRgb ResolveColor(TColor c, const QPalette& palette) {
         case TColor::clInfoBk: return palette.color(QPalette::ToolTipBase).rgb();
         case TColor::clRed: return qRgb(255, 0, 0);
         case TColor::clHighlight: return palette.color(QPalette::Highlight).rgb();
+        case TColor::clBtnShadow: return palette.color(QPalette::Mid).rgb();
     }
     return 0;
 }

@@ -11,6 +11,11 @@ void TForm1::FormPaint() {
     const auto& s = State;
     const std::vector<QRgb> palette = ShownPalette();
     const uint8_t* bytes = s.FileBuffer.Data();
+    // Tile edges move with the pan: the grid's lines are laid afresh under the cells.
+    if (s.Tiles.On && g.LineWidth() > 0) {
+        canvas.SetBrushColor(TColor::clBtnFace);
+        canvas.FillRect({g.LabelRect(0).Right, 0, g.ViewRight(), g.ClientHeight()});
+    }
 
     // Zoomed out, without lines, the labels and the cells of the rows wholly on the
     // image are laid row after row.
@@ -46,7 +51,26 @@ void TForm1::FormPaint() {
             [&](int r) { canvas.FillRect(g.LabelRect(r)); });
     }
     MarkRecordStarts();
+    MarkTileEdges();
     FrameCurrentColumn(TColor::clRed);
+}
+
+void TForm1::MarkTileEdges() {
+    const TGridGeometry g = Geometry();
+    const TPictureLayout& layout = g.Layout();
+    // On the grid's own lines, so that no cell moves; zoomed out there are none.
+    if (!State.Tiles.On || !layout.Tiled() || g.LineWidth() == 0) return;
+    auto& canvas = Canvas();
+    canvas.SetBrushColor(TColor::clBtnShadow);
+    const int left = g.LabelRect(0).Right, right = g.ViewRight(), bottom = g.ClientHeight();
+    const int across = layout.Shape().TileWidth, height = layout.Shape().TileHeight;
+    for (int x = (g.CellsPerByte() * g.Pan() + across - 1) / across * across; x <= layout.Width(); x += across) {
+        const int at = g.CellRect(x, 0).Left - 1;
+        if (at >= right) break;
+        if (at >= left) canvas.FillRect({at, 0, at + 1, bottom});
+    }
+    for (int r = 0; r < g.PaintedRows(); ++r)
+        if (r % height == 0) canvas.FillRect({left, r * g.RowPitch(), right, r * g.RowPitch() + 1});
 }
 
 void TForm1::FrameCurrentColumn(TColor color) {

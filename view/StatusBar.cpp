@@ -187,7 +187,9 @@ TStatusValues TForm1::StatusBarValues() const {
                 const int value = bit.Value(s.FileBuffer.Data());
                 v.Pixel = TStatusPixel{value, ShownPalette()[size_t(value)]};
             }
-            if (s.RecordSize > 0) {
+            if (s.Tiles.On && g.Layout().Tiled()) {
+                v.Tile = g.Layout().TileAt(hit->K, hit->Row);
+            } else if (s.RecordSize > 0) {
                 const int64_t into = int64_t(bit.Address) - s.RecordHeader;
                 v.Record = into < 0 ? TStatusRecord{true, 0, 0}
                                     : TStatusRecord{false, into / s.RecordSize, into % s.RecordSize / s.RowStride};

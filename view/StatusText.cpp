@@ -23,7 +23,7 @@ namespace {
 
 // The parts of the text, most important first; the number says where each drops.
 enum class TPart {
-    Address, Bit, Value, Pixel, Column, Modified, Record, Match, Width, Format, Current, Size, Offsets, Stride, Zoom
+    Address, Bit, Value, Pixel, Column, Modified, Record, Tile, Match, Width, Format, Current, Size, Offsets, Stride, Zoom
 };
 
 // A part as it reads, in the place the text gives it: parts of one group are joined
@@ -50,6 +50,7 @@ std::vector<TPlacedPart> Parts(const TStatusValues& values) {
             parts.push_back({TPart::Pixel, Pointer,
                              "pixel " + std::to_string(pixel->Value) + " #" + HexText(pixel->Colour & 0xFFFFFFu, 6)});
         parts.push_back({TPart::Column, Pointer, "column " + std::to_string(cell.Column + 1)});
+        if (values.Tile) parts.push_back({TPart::Tile, Pointer, "tile " + std::to_string(*values.Tile)});
         if (values.Record) {
             const TStatusRecord& record = *values.Record;
             parts.push_back({TPart::Record, Pointer,

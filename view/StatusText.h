@@ -59,6 +59,7 @@ struct TStatusValues {
     std::optional<TStatusCell> Pointer;  // empty when the pointer is not on a cell
     std::optional<TStatusPixel> Pixel;   // of the pointer's cell, when given
     std::optional<TStatusRecord> Record;  // of the pointer's byte, when records are set
+    std::optional<int64_t> Tile;          // of the pointer's pixel, on a sheet of tiles: "tile 17"
     int CurrentColumn = 0;
     // The offsets of the shown columns, column 0 first. Offsets can lie outside
     // the file; each is shown as the address it stands for, reduced into the file.
