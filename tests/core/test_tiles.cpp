@@ -178,5 +178,22 @@ TEST(Tiles, VerticalBytesShowAGlyphOfPages) {
     }
 }
 
+// The OLED preset: pages of 128 bytes, one under the other, each byte a column of 8
+// pixels with bit 0 on top.
+TEST(Tiles, TheOledPresetShowsPages) {
+    const TFormatRead read = ReadFormatText(FormatPresetNamed("oled")->Text);
+    ASSERT_TRUE(read.Ok()) << read.Error;
+    std::vector<uint8_t> bytes(3 * 128);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37 + i / 128);
+    TSheet sheet(read.Format, 0, int32_t(bytes.size()));
+    sheet.State.Tiles.Across = 1;
+    sheet.State.PictureWidth = 128;
+    const TGridGeometry g = sheet.Geometry();
+    ASSERT_EQ(g.Layout().Width(), 128);
+    for (const int y : {0, 5, 7, 8, 13, 23})
+        for (const int x : {0, 1, 64, 127})
+            EXPECT_EQ(g.BitAt(x, y).Value(bytes.data()), (bytes[size_t(y / 8 * 128 + x)] >> (y % 8)) & 1) << x << "," << y;
+}
+
 }  // namespace
 }  // namespace tessarin

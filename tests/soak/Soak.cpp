@@ -283,7 +283,8 @@ private:
                                             "N2", "N3", "N4", "N5", "N6", "Goto1", "Bitmode", "Syncoffsets1", "About1",
                                             "Format_1bit", "Format_planes2", "Format_planes3", "Format_planes4",
                                             "Format_packed2", "Format_packed4", "Format_packed8", "LowBitsFirst1",
-                                            "PaletteGreys1", "PaletteVga1"};
+                                            "PaletteGreys1", "PaletteVga1", "Preset_nes", "Preset_snes8",
+                                            "Preset_gba4", "Preset_oled", "VerticalBytes1", "TopBitFirst1"};
         const char* name = names[Uniform(rng_, 0, int(std::size(names)) - 1)];
         if (auto* item = form_->FindComponent(name)) item->Action()->trigger();
         return std::string("menu ") + name;
@@ -311,7 +312,8 @@ private:
         const auto& s = f.State;
         const QImage& image = f.Canvas().Image();
         const TViewOptions opt = f.Options();
-        if (s.PixelFormat != TPixelFormat::OneBit) return CheckColourCells();
+        // Colours, tiles and vertical bytes: against the layout's own answer.
+        if (s.PixelFormat != TPixelFormat::OneBit || s.Tiles.On || s.VerticalBytes) return CheckColourCells();
         test::GridOracle o(s, opt.Ascend, opt.Mirror, opt.Playfield, f.ClientHeight());
         o.lowBitFirst = opt.LowBitFirst;
         const int rows = o.PageRows();
@@ -346,8 +348,8 @@ private:
         return {};
     }
 
-    // Above one bit a pixel, sampled cells show the palette's colour of the value the
-    // layout reads for them.
+    // Above one bit a pixel, on tiles or vertical bytes, sampled cells show the palette's
+    // colour of the value the layout reads for them.
     std::string CheckColourCells() {
         auto& f = *form_;
         const QImage& image = f.Canvas().Image();

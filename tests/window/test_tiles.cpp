@@ -3,6 +3,7 @@
 // Go to record takes a tile number, Find shows the tile of a match, Copy gives a tile a
 // line, and a plane moved by hand moves the picture.
 #include <QMenu>
+#include <fstream>
 
 #include "document/HexText.h"
 #include "support/TestSupport.h"
@@ -145,6 +146,29 @@ TEST_F(Tiles, TheDialogSetsTilesAndTheirOrder) {
     EXPECT_EQ(f.State.ByteWidth, 3);
     EXPECT_EQ(f.State.ColumnOffsets, offsets);
     EXPECT_TRUE(CanvasShowsGrid(f, bytes));
+}
+
+// A format file: read with its palette beside it; a bad one is named by its line and
+// changes nothing.
+TEST_F(Tiles, FormatFilesAreReadOrRefusedByLine) {
+    auto& f = StartWith(NesTiles(64));
+    SetClientHeight(200);
+    const std::string good = (dir.Path() / "nes.fmt").string(), bad = (dir.Path() / "bad.fmt").string();
+    std::ofstream((dir.Path() / "four.gpl").string()) << "GIMP Palette\n1 2 3\n4 5 6\n7 8 9\n10 11 12\n";
+    std::ofstream(good) << "# NES tiles, my palette\nbits = 2\nplanes = 0 8\ntile = 8x8\ntile-bytes = 16\npalette = four.gpl\n";
+    std::ofstream(bad) << "bits = 2\nplanes = 0 8\ntile = 8x8\ntile-byte = 16\n";
+    dialogs.OpenAnswers.push_back(good);
+    Trigger(f.FormatFromFile1);
+    ASSERT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+    ASSERT_TRUE(f.State.Tiles.On);
+    EXPECT_EQ(f.ShownPalette()[3], 0xFF0A0B0Cu);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(ShownValue(8 + x, 2), NesValue(1, x, 2)) << x;
+    const QImage before = f.Canvas().Image().copy();
+    dialogs.OpenAnswers.push_back(bad);
+    Trigger(f.FormatFromFile1);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_NE(dialogs.Messages[0].Text.find("Line 4"), std::string::npos) << dialogs.Messages[0].Text;
+    EXPECT_EQ(f.Canvas().Image(), before);
 }
 
 }  // namespace
