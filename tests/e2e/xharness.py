@@ -37,6 +37,7 @@ BASE_RGB = (255, 255, 255)     # a clear bit
 TEXT_RGB = (0, 0, 0)           # a set bit
 TOOLTIP_RGB = (255, 255, 220)  # the label column
 RED_RGB = (255, 0, 0)          # the frame of the current column
+MID_RGB = (184, 184, 184)      # the mid shade: the edges of tiles
 
 ROW_HEIGHT = 12  # the row pitch at 100 %: a line and 11 pixels of cells
 # Rows at least this high keep the lines between cells; lower ones touch.
