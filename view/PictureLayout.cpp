@@ -69,19 +69,24 @@ int64_t TPictureLayout::StepStart(int c, int64_t row) const {
     return Reduced(options_.Ascend ? offset + along : n - 1 - offset - along);
 }
 
+int64_t TPictureLayout::TileRowBase(int c, int64_t row) const {
+    const int64_t n = fileSize_, offset = offsets_[size_t(c)];
+    const TRowInStep at = RowInStep(row);
+    const int64_t along = at.Step * BytesPerStep();
+    const int64_t step = options_.Ascend ? Reduced(offset) + along : n - 1 - Reduced(offset) - along;
+    const int64_t tileRow = shape_.Order == TTileOrder::Rows ? 0 : int64_t(at.TileRow) * shape_.TileBytes;
+    // A vertical byte holds 8 rows of its tile; the next 8 lie a stride on.
+    const int64_t rowOffset = shape_.Vertical ? int64_t(at.Row / 8) * shape_.RowStride : at.Row * shape_.RowStride;
+    return step + tileRow + rowOffset;
+}
+
 int64_t TPictureLayout::Address(int c, int64_t row, int byte) const {
     if (!Tiled()) {
         const int64_t a = StepStart(c, row) + byte;
         return a < fileSize_ ? a : a % fileSize_;
     }
-    const TRowInStep at = RowInStep(row);
     const int rowBytes = TileRowBytes();
-    const int tileColumn = byte / rowBytes, inRow = byte % rowBytes;
-    const int64_t tile = shape_.Order == TTileOrder::Rows ? tileColumn
-                                                           : int64_t(tileColumn) * BlockTileRows() + at.TileRow;
-    // A vertical byte holds 8 rows of its tile; the next 8 lie a stride on.
-    const int64_t rowOffset = shape_.Vertical ? int64_t(at.Row / 8) * shape_.RowStride : at.Row * shape_.RowStride;
-    return Reduced(StepStart(c, row) + tile * shape_.TileBytes + rowOffset + inRow);
+    return Reduced(TileRowBase(c, row) + int64_t(byte / rowBytes) * TileColumnStride() + byte % rowBytes);
 }
 
 int64_t TPictureLayout::TileAt(int x, int64_t row) const {

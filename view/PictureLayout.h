@@ -109,6 +109,13 @@ public:
     // The first address of the step that holds screen row `row` of column c: its row's
     // first byte, or the first byte of its block of tiles. Reduced into the file.
     int64_t StepStart(int c, int64_t row) const;
+    // Tiles, for painters that read a row's bytes where they lie: column c's byte `byte`
+    // (in file order) of screen row `row` is at TileRowBase(c, row) + (byte / TileRowBytes())
+    // x TileColumnStride() + byte % TileRowBytes(), before that is reduced into the file.
+    int64_t TileRowBase(int c, int64_t row) const;
+    int64_t TileColumnStride() const {
+        return shape_.Order == TTileOrder::Rows ? shape_.TileBytes : int64_t(BlockTileRows()) * shape_.TileBytes;
+    }
     // The number of the tile that pixel x of screen row `row` lies in: tiles are counted
     // in the file from the first whole tile in the lead column's phase, so that a tile
     // keeps its number while the sheet scrolls. Tiles only.
