@@ -325,7 +325,8 @@ struct ColourPicture {
         const int planes = PlanesOf(format);
         bool apart = form.State.ByteWidth == planes && form.State.CurrentColumn == 0;
         for (int j = 0; j < planes; ++j) apart = apart && form.State.ColumnOffsets[size_t(j)] == j * kPlaneApart;
-        if (!apart || form.State.PictureWidth != kPictureBytes || form.ShownPalette().size() != size_t(1) << BitsPerPixel(format))
+        const size_t colours = size_t(1) << BitsPerPixel(format);
+        if (!apart || form.State.PictureWidth != kPictureBytes || form.ShownPalette().size() != colours)
             std::fprintf(stderr, "colour picture not as intended\n");
     }
     ~ColourPicture() {

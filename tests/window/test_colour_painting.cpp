@@ -128,8 +128,9 @@ protected:
             }
             for (const auto& info : kPixelFormats)
                 for (const int level : {0, 1, 2, kActualSize}) {
-                    SCOPED_TRACE(std::string(info.Name) + " at row pitch " +
-                                 std::to_string(kZoomRowPitches[size_t(level)]) + (turned ? ", mirrored, descending" : ""));
+                    const int pitch = kZoomRowPitches[size_t(level)];
+                    SCOPED_TRACE(std::string(info.Name) + " at row pitch " + std::to_string(pitch) +
+                                 (turned ? ", mirrored, descending" : ""));
                     Show(info.Format, level, offsets, pan);
                     ASSERT_EQ(form->State.PixelFormat, info.Format);
                     ASSERT_TRUE(CellsShowValues());
