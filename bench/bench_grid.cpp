@@ -1,6 +1,7 @@
 // Painting, scrolling and editing on the largest grid: six stretched columns and 180
 // rows of a large file, labels included; and a picture 4096 bytes across in a maximised
-// window, painted and panned. Each figure has its baseline in the same run.
+// window, painted and panned, and painted in colour. Each figure has its baseline in
+// the same run.
 //
 // The window is never wider than its screen, so the benchmarks make their own offscreen
 // screen, 1920 pixels wide: the largest grid (1248 pixels) shows whole, and the
@@ -307,6 +308,78 @@ void BM_FullPaintPictureActualSize(benchmark::State& state) { PictureFullPaint(s
 BENCHMARK(BM_FullPaintPictureActualSize);
 void BM_PanStepPictureActualSize(benchmark::State& state) { PictureRightKey(state, kActualSize); }
 BENCHMARK(BM_PanStepPictureActualSize);
+
+// The same picture in colour, in the VGA palette: four bit planes (16 colours), each
+// plane on its own offset 1 MiB after the one before, or one byte a pixel (256
+// colours). Every row in view of every plane lies inside the file. Back to one bit,
+// greys and offsets 0 when done.
+constexpr int32_t kPlaneApart = 1 << 20;
+
+struct ColourPicture {
+    TForm1& form = *Picture().form;
+    explicit ColourPicture(TPixelFormat format) {
+        form.SetPixelFormat(format);
+        form.FindComponent("PaletteVga1")->Action()->trigger();
+        SetPlaneOffsets(kPlaneApart);
+        QCoreApplication::processEvents();
+        const int planes = PlanesOf(format);
+        bool apart = form.State.ByteWidth == planes && form.State.CurrentColumn == 0;
+        for (int j = 0; j < planes; ++j) apart = apart && form.State.ColumnOffsets[size_t(j)] == j * kPlaneApart;
+        const size_t colours = size_t(1) << BitsPerPixel(format);
+        if (!apart || form.State.PictureWidth != kPictureBytes || form.ShownPalette().size() != colours)
+            std::fprintf(stderr, "colour picture not as intended\n");
+    }
+    ~ColourPicture() {
+        SetPlaneOffsets(0);
+        form.FindComponent("PaletteGreys1")->Action()->trigger();
+        form.SetPixelFormat(TPixelFormat::OneBit);
+        QCoreApplication::processEvents();
+    }
+    // Plane j at j x apart, as the user sets it: each plane column chosen in turn and
+    // scrolled, then plane 0 (the lead, which would move them all) current again.
+    void SetPlaneOffsets(int32_t apart) {
+        for (int j = 1; j < form.State.ByteWidth; ++j) {
+            form.SelectColumnRight();
+            form.ScrollBar().SetPosition(int64_t(j) * apart);
+        }
+        if (form.State.ByteWidth > 1) form.SelectColumnRight();
+    }
+};
+
+void ColourPictureFill(benchmark::State& state, TPixelFormat format, int level) {
+    ColourPicture colour(format);
+    PictureFill(state, level);
+}
+void ColourPictureFullPaint(benchmark::State& state, TPixelFormat format, int level) {
+    ColourPicture colour(format);
+    PictureFullPaint(state, level);
+}
+
+void BM_FillBaselinePlanarPicture(benchmark::State& state) { ColourPictureFill(state, TPixelFormat::Planes4, 0); }
+BENCHMARK(BM_FillBaselinePlanarPicture);
+void BM_FullPaintPlanarPicture(benchmark::State& state) { ColourPictureFullPaint(state, TPixelFormat::Planes4, 0); }
+BENCHMARK(BM_FullPaintPlanarPicture);
+void BM_FillBaselinePlanarPictureActualSize(benchmark::State& state) {
+    ColourPictureFill(state, TPixelFormat::Planes4, kActualSize);
+}
+BENCHMARK(BM_FillBaselinePlanarPictureActualSize);
+void BM_FullPaintPlanarPictureActualSize(benchmark::State& state) {
+    ColourPictureFullPaint(state, TPixelFormat::Planes4, kActualSize);
+}
+BENCHMARK(BM_FullPaintPlanarPictureActualSize);
+
+void BM_FillBaselinePackedPicture(benchmark::State& state) { ColourPictureFill(state, TPixelFormat::Packed8, 0); }
+BENCHMARK(BM_FillBaselinePackedPicture);
+void BM_FullPaintPackedPicture(benchmark::State& state) { ColourPictureFullPaint(state, TPixelFormat::Packed8, 0); }
+BENCHMARK(BM_FullPaintPackedPicture);
+void BM_FillBaselinePackedPictureActualSize(benchmark::State& state) {
+    ColourPictureFill(state, TPixelFormat::Packed8, kActualSize);
+}
+BENCHMARK(BM_FillBaselinePackedPictureActualSize);
+void BM_FullPaintPackedPictureActualSize(benchmark::State& state) {
+    ColourPictureFullPaint(state, TPixelFormat::Packed8, kActualSize);
+}
+BENCHMARK(BM_FullPaintPackedPictureActualSize);
 
 // The offscreen platform's screen, 1920 pixels wide instead of its usual 800, from a
 // configuration file that the platform reads when the application starts.

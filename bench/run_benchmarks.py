@@ -218,6 +218,16 @@ def main():
                          "one QImage::fill of the same image", picture_paint, picture_fill, "ms", 2.0))
             rows.append(("  one pan step there (Right key to repainted image)", "the full paint of that picture",
                          g["BM_PanStepPicture" + zoom], picture_paint, "ms", 1.1))
+        # The same picture in colour, each paint against a fill of its own.
+        for name, label in (
+                ("PlanarPicture", "4 bit planes (Planes 4) 1 MiB apart, VGA palette, zoomed all the way out "
+                                  "(cells of 1 pixel, 231 byte places of each plane in view)"),
+                ("PlanarPictureActualSize", "the same at 100 % (cells of 12 pixels and lines, 18 byte places)"),
+                ("PackedPicture", "8 bits a pixel (Packed 8), VGA 256 palette, zoomed all the way out "
+                                  "(cells of 1 pixel, 1,844 bytes in view)"),
+                ("PackedPictureActualSize", "the same at 100 % (cells of 12 pixels and lines, 142 bytes)")):
+            rows.append(("Full paint of that picture in colour: %s" % label, "one QImage::fill of the same image",
+                         g["BM_FullPaint" + name], g["BM_FillBaseline" + name], "ms", 3.0))
 
     if only in (None, "find"):
         find_figures(build, rows, noise, runs)

@@ -26,4 +26,15 @@ void TBytePixels::Prepare(const std::array<uint8_t, 8>& masks, int cells, int ce
     }
 }
 
+void TByteValues::Prepare(const std::array<uint8_t, 8>& masks, int cells) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        uint64_t word = 0;
+        for (int i = 0; i < cells; ++i) {
+            const unsigned mask = masks[size_t(i)];
+            if (mask) word |= uint64_t((byte & mask) >> std::countr_zero(mask)) << (8 * i);
+        }
+        values_[byte] = word;
+    }
+}
+
 }  // namespace tessarin

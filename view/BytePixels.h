@@ -27,4 +27,17 @@ private:
     std::vector<uint32_t> pixels_;
 };
 
+// Every byte value's cell values, one a byte of a 64-bit word from the leftmost cell:
+// cell i holds the byte's bits under masks[i], shifted down to bit 0. A pixel of planes
+// is their words ORed, plane j's shifted up j x (bits a cell). Lined rows read their
+// values through it instead of working every cell's bits out.
+class TByteValues {
+public:
+    void Prepare(const std::array<uint8_t, 8>& masks, int cells);
+    uint64_t Of(uint8_t byte) const { return values_[byte]; }
+
+private:
+    std::array<uint64_t, 256> values_{};
+};
+
 }  // namespace tessarin

@@ -1,9 +1,61 @@
 // Painting of the grid: labels, cells and the frame of the current column. Every
 // rectangle and address comes from the grid geometry.
+#include <algorithm>
+
 #include "app/MainWindow.h"
+#include "view/BytePixels.h"
 #include "view/ShownBytes.h"
 
 namespace tessarin {
+
+namespace {
+
+// The colours of a screen row's cells in view, left to right: each place's cell values
+// from the per-byte table of its bit order (places of one order share one), its planes'
+// values ORed together, each value's colour from the palette.
+class TRowColours {
+public:
+    TRowColours(const TShownBytes& shown, const TPictureLayout& layout) : shown_(shown), layout_(layout) {
+        std::vector<std::array<uint8_t, 8>> orders;
+        tableOf_.resize(size_t(shown.Count()));
+        for (int b = 0; b < shown.Count(); ++b) {
+            const auto& masks = shown.Masks(b);
+            const size_t same = size_t(std::find(orders.begin(), orders.end(), masks) - orders.begin());
+            if (same == orders.size()) {
+                orders.push_back(masks);
+                tables_.emplace_back().Prepare(masks, layout.PixelsPerByte());
+            }
+            tableOf_[size_t(b)] = same;
+        }
+        words_.resize(size_t(shown.Count()));
+    }
+
+    void Of(int64_t r, const uint8_t* bytes, const std::vector<QRgb>& palette, std::vector<QRgb>& colours) {
+        std::fill(words_.begin(), words_.end(), 0);
+        const int64_t n = layout_.FileSize();
+        const int bits = layout_.Shape().PixelBits;
+        for (const TPlaceRun& run : shown_.Runs()) {
+            const int64_t start = layout_.RowStart(run.Column, r) + run.First;
+            for (int k = 0; k < run.Count; ++k) {
+                const int64_t a = start + int64_t(k) * run.Step;
+                const size_t place = size_t(run.Place + k);
+                words_[place] |= tables_[tableOf_[place]].Of(bytes[a < n ? a : a % n]) << (run.Plane * bits);
+            }
+        }
+        const size_t cells = size_t(layout_.PixelsPerByte());
+        for (size_t place = 0; place < words_.size(); ++place)
+            for (size_t i = 0; i < cells; ++i) colours[place * cells + i] = palette[(words_[place] >> (8 * i)) & 0xFF];
+    }
+
+private:
+    const TShownBytes& shown_;
+    const TPictureLayout& layout_;
+    std::vector<TByteValues> tables_;
+    std::vector<size_t> tableOf_;  // each place's table
+    std::vector<uint64_t> words_;  // each place's values, one a byte
+};
+
+}  // namespace
 
 void TForm1::FormPaint() {
     auto& canvas = Canvas();
@@ -28,11 +80,12 @@ void TForm1::FormPaint() {
     const TShownBytes shown(g);
     const int cells = g.CellsPerByte() * shown.Count();
     std::vector<QRgb> colours(static_cast<size_t>(cells));
-    std::vector<uint8_t> values;
-    for (int r = laid; r < g.PaintedRows(); ++r) {
-        shown.Values(r, bytes, values);
-        for (int i = 0; i < cells; ++i) colours[size_t(i)] = palette[values[size_t(i)]];
-        canvas.FillCells(g.CellRect(g.CellsPerByte() * g.Pan(), r), g.CellPitch(), colours.data(), cells);
+    if (laid < g.PaintedRows()) {
+        TRowColours rowColours(shown, g.Layout());
+        for (int r = laid; r < g.PaintedRows(); ++r) {
+            rowColours.Of(r, bytes, palette, colours);
+            canvas.FillCells(g.CellRect(g.CellsPerByte() * g.Pan(), r), g.CellPitch(), colours.data(), cells);
+        }
     }
     // A grid that pans: the last place in view may reach into the margin, and at the
     // largest pan the grid ends short of where an earlier frame's cells were.

@@ -8,6 +8,7 @@
 #endif
 
 #include "view/CellMapping.h"
+#include "view/PlanarRows.h"
 #include "view/ShownBytes.h"
 
 namespace tessarin {
@@ -21,25 +22,6 @@ namespace {
 #else
 #define TESSARIN_WIDE_COPIES
 #endif
-
-// Byte places of one strip in view, down the rows: place k of row r shows
-// Bytes[r x Step + k x Across], in the pixels of Pixels.
-struct TColumnRun {
-    const uint8_t* Bytes = nullptr;
-    ptrdiff_t Step = 0;
-    ptrdiff_t Across = 1;
-    int Place = 0;  // the first place's, from the first place in view
-    int Count = 0;
-    const uint32_t* Pixels = nullptr;
-};
-
-// Copies `count` pixels, count >= 16, in blocks of 16 whose last one overlaps the one
-// before: a label row is a few such copies where a library call would cost as much.
-inline void CopyPixels(QRgb* to, const QRgb* from, size_t count) {
-    size_t i = 0;
-    for (; i + 16 < count; i += 16) std::memcpy(to + i, from + i, 16 * sizeof(QRgb));
-    std::memcpy(to + count - 16, from + count - 16, 16 * sizeof(QRgb));
-}
 
 // Grid rows of touching cells, `pitch` pixel rows each, into `image` (`stride` pixels
 // from one pixel row to the next): each pixel row's label, then the cells of its grid
@@ -66,14 +48,7 @@ TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, size_t pe
         places[k] = {runs[k].Bytes, runs[k].Step, runs[k].Pixels, size_t(runs[k].Place) * n};
     for (ptrdiff_t r = 0; r < rows; ++r) {
         uint32_t* const top = image + size_t(r) * size_t(pitch) * stride;
-        uint32_t* out = top;
-        for (int i = 0; i < pitch; ++i, out += stride, ++labelRows)
-            if (*labelRows) {
-                if (labelWidth >= 16)
-                    CopyPixels(out, *labelRows, labelWidth);
-                else
-                    std::memcpy(out, *labelRows, labelWidth * sizeof(QRgb));
-            }
+        CopyLabelRows(top, stride, pitch, labelRows, labelWidth);
         uint32_t* const cells = top + labelWidth;
         if constexpr (OnePlaceRuns) {
             for (size_t k = 0; k < placeCount; ++k)
@@ -99,113 +74,92 @@ TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, size_t pe
     }
 }
 
-
-// Planar pixels: a strip's planes are consecutive runs of the same places. Each plane's
-// byte spreads its cells' bits one to a byte of a 64-bit word (`spread`), shifted to
-// the plane's bit, so that a place's eight values come from one OR a plane; each value
-// then picks its colour from `palette` (16 colours at most).
-struct TPlanarRows {
-    const std::vector<TColumnRun>* Runs = nullptr;
-    int Planes = 1;
-    const uint64_t* Spread = nullptr;
-    const uint32_t* Palette = nullptr;
-    int CellWidth = 1;
-    size_t Tail = 0;
-    const QRgb* const* LabelRows = nullptr;
-    size_t LabelWidth = 0;
-    uint32_t* Image = nullptr;
-    size_t Stride = 0;
-    int Pitch = 1, Rows = 0;
-    size_t CellPixels = 0;
-};
-
-inline void LayLabels(const TPlanarRows& p, uint32_t* top, const QRgb* const*& labelRows) {
-    uint32_t* out = top;
-    for (int i = 0; i < p.Pitch; ++i, out += p.Stride, ++labelRows)
-        if (*labelRows) {
-            if (p.LabelWidth >= 16) CopyPixels(out, *labelRows, p.LabelWidth);
-            else std::memcpy(out, *labelRows, p.LabelWidth * sizeof(QRgb));
-        }
-}
-
-// The values of place k of a strip's planes on row r.
-inline uint64_t PlaceValues(const TPlanarRows& p, const TColumnRun* planes, ptrdiff_t r, int k) {
-    uint64_t values = 0;
-    for (int j = 0; j < p.Planes; ++j)
-        values |= p.Spread[planes[j].Bytes[r * planes[j].Step + k * planes[j].Across]] << j;
-    return values;
-}
-
-void LayPlanarRowsPlain(const TPlanarRows& p) {
-    const auto& runs = *p.Runs;
-    const QRgb* const* labelRows = p.LabelRows;
-    const size_t perByte = size_t(8 * p.CellWidth);
-    std::array<uint32_t, 8 * 48> place{};
-    for (ptrdiff_t r = 0; r < p.Rows; ++r) {
-        uint32_t* const top = p.Image + size_t(r) * size_t(p.Pitch) * p.Stride;
-        LayLabels(p, top, labelRows);
-        uint32_t* const cells = top + p.LabelWidth;
-        for (size_t g = 0; g + size_t(p.Planes) <= runs.size(); g += size_t(p.Planes)) {
-            const TColumnRun* planes = runs.data() + g;
-            const bool last = g + size_t(p.Planes) == runs.size();
-            uint32_t* to = cells + size_t(planes->Place) * perByte;
-            for (int k = 0; k < planes->Count; ++k, to += perByte) {
-                const uint64_t values = PlaceValues(p, planes, r, k);
-                const bool cut = last && p.Tail && k == planes->Count - 1;
-                uint32_t* out = cut ? place.data() : to;
-                for (int i = 0; i < 8; ++i, out += p.CellWidth)
-                    std::fill_n(out, p.CellWidth, p.Palette[(values >> (8 * i)) & 0xF]);
-                if (cut) std::memcpy(to, place.data(), p.Tail * sizeof(uint32_t));
-            }
-        }
-        for (int i = 1; i < p.Pitch; ++i) std::memcpy(cells + size_t(i) * p.Stride, cells, p.CellPixels * sizeof(uint32_t));
-    }
-}
-
 #if defined(__x86_64__) && defined(__GNUC__)
-// Cells of one pixel: eight values become eight colours in one permute of each half of
-// the palette.
-__attribute__((target("avx2"))) void LayPlanarRowsAvx2(const TPlanarRows& p) {
-    const auto& runs = *p.Runs;
-    const QRgb* const* labelRows = p.LabelRows;
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.Palette));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.Palette + 8));
-    alignas(32) std::array<uint32_t, 8> place{};
-    for (ptrdiff_t r = 0; r < p.Rows; ++r) {
-        uint32_t* const top = p.Image + size_t(r) * size_t(p.Pitch) * p.Stride;
-        LayLabels(p, top, labelRows);
-        uint32_t* const cells = top + p.LabelWidth;
-        for (size_t g = 0; g + size_t(p.Planes) <= runs.size(); g += size_t(p.Planes)) {
-            const TColumnRun* planes = runs.data() + g;
-            const bool last = g + size_t(p.Planes) == runs.size();
-            uint32_t* to = cells + size_t(planes->Place) * 8;
-            for (int k = 0; k < planes->Count; ++k, to += 8) {
-                const __m256i values =
-                    _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(PlaceValues(p, planes, r, k))));
-                // Bit 3 of a value, moved to its lane's sign, picks the palette's upper half.
-                const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(values, 28));
-                const __m256i colours = _mm256_castps_si256(
-                    _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, values)),
-                                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, values)), upper));
-                if (last && p.Tail && k == planes->Count - 1) {
-                    _mm256_store_si256(reinterpret_cast<__m256i*>(place.data()), colours);
-                    std::memcpy(to, place.data(), p.Tail * sizeof(uint32_t));
-                } else {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), colours);
+// One byte a pixel in cells of one pixel: eight pixels a turn, each one's colour read
+// from the table into every lane of a vector and blended into its own lane, so that the
+// image takes one wide store for eight pixels instead of eight narrow ones.
+__attribute__((target("avx2"))) inline __m256i ColourOf(const uint32_t* table, uint64_t bytes, int i) {
+    return _mm256_castps_si256(_mm256_broadcast_ss(reinterpret_cast<const float*>(table + uint8_t(bytes >> (8 * i)))));
+}
+
+__attribute__((target("avx2"))) inline __m256i EightColours(const uint32_t* table, uint64_t bytes) {
+    const __m256i c01 = _mm256_blend_epi32(ColourOf(table, bytes, 0), ColourOf(table, bytes, 1), 0x02);
+    const __m256i c23 = _mm256_blend_epi32(ColourOf(table, bytes, 2), ColourOf(table, bytes, 3), 0x08);
+    const __m256i c45 = _mm256_blend_epi32(ColourOf(table, bytes, 4), ColourOf(table, bytes, 5), 0x20);
+    const __m256i c67 = _mm256_blend_epi32(ColourOf(table, bytes, 6), ColourOf(table, bytes, 7), 0x80);
+    return _mm256_blend_epi32(_mm256_blend_epi32(c01, c23, 0x0C), _mm256_blend_epi32(c45, c67, 0xC0), 0xF0);
+}
+
+__attribute__((target("avx2"))) void LayBytePixelRowsAvx2(const std::vector<TColumnRun>& runs,
+                                                          const QRgb* const* labelRows, size_t labelWidth,
+                                                          uint32_t* image, size_t stride, int pitch, int rows,
+                                                          size_t cellPixels) {
+    for (ptrdiff_t r = 0; r < rows; ++r) {
+        uint32_t* const top = image + size_t(r) * size_t(pitch) * stride;
+        CopyLabelRows(top, stride, pitch, labelRows, labelWidth);
+        uint32_t* const cells = top + labelWidth;
+        for (const TColumnRun& run : runs) {
+            const uint32_t* const table = run.Pixels;
+            const ptrdiff_t across = run.Across;
+            const uint8_t* const from = run.Bytes + r * run.Step;
+            uint32_t* const to = cells + run.Place;
+            int k = 0;
+            // Backwards (under Mirror) the eight bytes are read from the last one's place
+            // and turned round.
+            if (across == 1) {
+                for (; k + 8 <= run.Count; k += 8) {
+                    uint64_t bytes;
+                    std::memcpy(&bytes, from + k, 8);
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k), EightColours(table, bytes));
+                }
+            } else if (across == -1) {
+                for (; k + 8 <= run.Count; k += 8) {
+                    uint64_t bytes;
+                    std::memcpy(&bytes, from - k - 7, 8);
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k),
+                                        EightColours(table, __builtin_bswap64(bytes)));
                 }
             }
+            for (; k < run.Count; ++k) to[k] = table[from[k * across]];
         }
-        for (int i = 1; i < p.Pitch; ++i) std::memcpy(cells + size_t(i) * p.Stride, cells, p.CellPixels * sizeof(uint32_t));
+        for (int i = 1; i < pitch; ++i) std::memcpy(cells + size_t(i) * stride, cells, cellPixels * sizeof(uint32_t));
     }
 }
 #endif
 
-void LayPlanarRows(const TPlanarRows& p) {
+// Returns false, laying nothing, where the processor lacks AVX2.
+bool LayBytePixelRows(const std::vector<TColumnRun>& runs, const QRgb* const* labelRows, size_t labelWidth,
+                      uint32_t* image, size_t stride, int pitch, int rows, size_t cellPixels) {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && p.CellWidth == 1) return LayPlanarRowsAvx2(p);
+    if (avx2) {
+        LayBytePixelRowsAvx2(runs, labelRows, labelWidth, image, stride, pitch, rows, cellPixels);
+        return true;
+    }
 #endif
-    LayPlanarRowsPlain(p);
+    return false;
+}
+
+// Rows from per-byte pixel tables, `perByte` pixels a byte.
+void LayTableRows(const std::vector<TColumnRun>& runs, size_t perByte, size_t tail, const QRgb* const* labelRows,
+                  size_t labelWidth, uint32_t* image, size_t stride, int pitch, int rows, size_t cellPixels) {
+    const bool onePlaceRuns =
+        tail == 0 && runs.size() <= size_t(kMaxColumns) &&
+        std::all_of(runs.begin(), runs.end(), [](const TColumnRun& run) { return run.Count == 1; });
+    const auto lay = [&](auto perByteConstant) {
+        constexpr int n = decltype(perByteConstant)::value;
+        (onePlaceRuns ? LayRows<n, true> : LayRows<n, false>)(runs, perByte, tail, labelRows, labelWidth, image,
+                                                              stride, pitch, rows, cellPixels);
+    };
+    switch (perByte) {  // copies of a known size compile to a few stores
+        case 1: lay(std::integral_constant<int, 1>{}); break;
+        case 2: lay(std::integral_constant<int, 2>{}); break;
+        case 4: lay(std::integral_constant<int, 4>{}); break;
+        case 8: lay(std::integral_constant<int, 8>{}); break;
+        case 16: lay(std::integral_constant<int, 16>{}); break;
+        case 24: lay(std::integral_constant<int, 24>{}); break;
+        default: lay(std::integral_constant<int, 0>{}); break;
+    }
 }
 
 }  // namespace
@@ -354,27 +308,12 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
     if (planes > 1) {
         std::array<uint32_t, 16> palette{};
         std::copy_n(colours.Palette.begin(), size_t(1) << planes, palette.begin());
-        LayPlanarRows({&runs, planes, spread_.data(), palette.data(), cellWidth, tail, labelRows_.data(),
-                       size_t(labelWidth), image, stride, pitch, rows, size_t(cellPixels)});
-    } else {
-    const bool onePlaceRuns =
-        tail == 0 && runs.size() <= size_t(kMaxColumns) &&
-        std::all_of(runs.begin(), runs.end(), [](const TColumnRun& run) { return run.Count == 1; });
-    const auto lay = [&](auto perByteConstant) {
-        constexpr int n = decltype(perByteConstant)::value;
-        (onePlaceRuns ? LayRows<n, true> : LayRows<n, false>)(runs, perByte, tail, labelRows_.data(),
-                                                              size_t(labelWidth), image, stride, pitch, rows,
-                                                              size_t(cellPixels));
-    };
-    switch (perByte) {  // copies of a known size compile to a few stores
-        case 1: lay(std::integral_constant<int, 1>{}); break;
-        case 2: lay(std::integral_constant<int, 2>{}); break;
-        case 4: lay(std::integral_constant<int, 4>{}); break;
-        case 8: lay(std::integral_constant<int, 8>{}); break;
-        case 16: lay(std::integral_constant<int, 16>{}); break;
-        case 24: lay(std::integral_constant<int, 24>{}); break;
-        default: lay(std::integral_constant<int, 0>{}); break;
-    }
+        LayPlanarRows({&runs, planes, spread_.data(), spreadMasks_.data(), palette.data(), cellWidth, tail,
+                       labelRows_.data(), size_t(labelWidth), image, stride, pitch, rows, size_t(cellPixels)});
+    } else if (perByte != 1 || !LayBytePixelRows(runs, labelRows_.data(), size_t(labelWidth), image, stride, pitch,
+                                                 rows, size_t(cellPixels))) {
+        LayTableRows(runs, perByte, tail, labelRows_.data(), size_t(labelWidth), image, stride, pitch, rows,
+                     size_t(cellPixels));
     }
     // The labels of the rows below, partly on the image.
     for (int y = rows * pitch; y < height; ++y)

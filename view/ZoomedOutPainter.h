@@ -1,8 +1,8 @@
 #pragma once
 // Zoomed out, where the lines are gone and cells touch, a paint lays the grid row after
 // row, label column and cells together, so that the image is written in order as a
-// fill writes it. Cells come from per-byte pixel tables, labels from blocks kept by
-// address.
+// fill writes it. Cells come from per-byte pixel tables (bit planes from their own
+// kernels, view/PlanarRows), labels from blocks kept by address.
 #include <QFont>
 #include <array>
 #include <span>
