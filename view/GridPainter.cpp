@@ -34,10 +34,13 @@ public:
         std::fill(words_.begin(), words_.end(), 0);
         const int64_t n = layout_.FileSize();
         const int bits = layout_.Shape().PixelBits;
+        const bool tiled = layout_.Tiled();
         for (const TPlaceRun& run : shown_.Runs()) {
             const int64_t start = layout_.RowStart(run.Column, r) + run.First;
             for (int k = 0; k < run.Count; ++k) {
-                const int64_t a = start + int64_t(k) * run.Step;
+                // A tile's row ends where the next tile's begins.
+                const int64_t a =
+                    tiled ? layout_.Address(run.Column, r, run.First + k * run.Step) : start + int64_t(k) * run.Step;
                 const size_t place = size_t(run.Place + k);
                 words_[place] |= tables_[tableOf_[place]].Of(bytes[a < n ? a : a % n]) << (run.Plane * bits);
             }
@@ -80,7 +83,15 @@ void TForm1::FormPaint() {
     const TShownBytes shown(g);
     const int cells = g.CellsPerByte() * shown.Count();
     std::vector<QRgb> colours(static_cast<size_t>(cells));
-    if (laid < g.PaintedRows()) {
+    if (laid < g.PaintedRows() && g.Layout().Shape().Vertical) {
+        // A vertical byte's bit is its row's: the values row by row.
+        std::vector<uint8_t> values;
+        for (int r = laid; r < g.PaintedRows(); ++r) {
+            shown.Values(r, bytes, values);
+            for (int i = 0; i < cells; ++i) colours[size_t(i)] = palette[values[size_t(i)]];
+            canvas.FillCells(g.CellRect(g.CellsPerByte() * g.Pan(), r), g.CellPitch(), colours.data(), cells);
+        }
+    } else if (laid < g.PaintedRows()) {
         TRowColours rowColours(shown, g.Layout());
         for (int r = laid; r < g.PaintedRows(); ++r) {
             rowColours.Of(r, bytes, palette, colours);
