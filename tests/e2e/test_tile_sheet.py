@@ -212,10 +212,7 @@ def test(session):
     expect_tiles(session, window, grid, f"tile 5's pixel ({x}, {y}) painted in colour 3", edited)
 
     session.key("ctrl+s")
-    xh.wait_until("Ctrl+S to write the painted pixel", lambda: None if path.read_bytes() == edited else
-                  f"bytes that differ from the expected (address: on disk, expected): "
-                  f"{[(a, b, e) for a, (b, e) in enumerate(zip(path.read_bytes(), edited)) if b != e][:8]}, "
-                  f"{path.stat().st_size} bytes on disk, {len(edited)} expected")
+    xh.wait_file_bytes("Ctrl+S to write the painted pixel", path, edited)
     session.quit(app, window)
 
 

@@ -385,6 +385,19 @@ def file_rows(data, offset, rows):
 # ----------------------------------------------------------------------------
 # The X server, the program and the input devices
 
+def wait_file_bytes(what, path, expected, timeout=DEFAULT_TIMEOUT):
+    """Waits until the file holds exactly `expected`; a failure names the first bytes
+    that differ (address, on disk, expected) and both sizes."""
+    def probe():
+        data = path.read_bytes()
+        if data == expected:
+            return None
+        differ = [(a, b, e) for a, (b, e) in enumerate(zip(data, expected)) if b != e][:8]
+        return (f"bytes that differ from the expected (address: on disk, expected): {differ}, "
+                f"{len(data)} bytes on disk, {len(expected)} expected")
+    wait_until(what, probe, timeout)
+
+
 def _sanitizer_report(text):
     for marker in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                    "ERROR: UndefinedBehaviorSanitizer"):

@@ -201,6 +201,18 @@ QRgb WindowFixture::CellColour(int k, int row) const {
     return Pixel(o.CellLeft(k) + o.cellWidth / 2, o.RowTop(row) + (o.rowHeight - 1) / 2);
 }
 
+QPoint WindowFixture::PixelMiddle(int x, int r) const {
+    const TRect cell = form->Geometry().CellRect(x, r);
+    return {(cell.Left + cell.Right - 1) / 2, (cell.Top + cell.Bottom - 1) / 2};
+}
+
+int WindowFixture::ShownValue(int x, int r) const {
+    const QPoint at = PixelMiddle(x, r);
+    const auto palette = form->ShownPalette();
+    const auto it = std::find(palette.begin(), palette.end(), Pixel(at.x(), at.y()));
+    return it == palette.end() ? -1 : int(it - palette.begin());
+}
+
 bool WindowFixture::CellSet(int k, int row) const {
     const QRgb set = Colour(form->Invert1->Checked() ? TColor::clWindow : TColor::clWindowText);
     const QRgb clear = Colour(form->Invert1->Checked() ? TColor::clWindowText : TColor::clWindow);

@@ -144,6 +144,11 @@ protected:
     QRgb CellColour(int k, int row) const;
     // Whether the cell shows a set bit (with Invert taken into account).
     bool CellSet(int k, int row) const;
+    // The middle of picture pixel x on screen row r, where the window's own geometry
+    // and pan put it; and the value it shows, read through the palette shown (-1 for
+    // a colour that is none of the palette's).
+    QPoint PixelMiddle(int x, int r) const;
+    int ShownValue(int x, int r) const;
 
     void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Click(Qt::MouseButton button, int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

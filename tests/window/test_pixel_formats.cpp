@@ -13,20 +13,6 @@ class PixelFormats : public WindowFixture {
 protected:
     void Format(TPixelFormat format) { Trigger(form->PixelFormatItems[size_t(format)]); }
 
-    // The middle of picture pixel x on screen row r, where the pan puts it.
-    QPoint CellMiddle(int x, int r) const {
-        const TGridGeometry g = form->Geometry();
-        const TRect cell = g.CellRect(x, r);
-        return {(cell.Left + cell.Right - 1) / 2, (cell.Top + cell.Bottom - 1) / 2};
-    }
-    // The value pixel x of row r shows, read from the screen through the palette (-1
-    // for a colour that is none of the palette's).
-    int ShownValue(int x, int r) const {
-        const QPoint at = CellMiddle(x, r);
-        const auto palette = form->ShownPalette();
-        const auto it = std::find(palette.begin(), palette.end(), Pixel(at.x(), at.y()));
-        return it == palette.end() ? -1 : int(it - palette.begin());
-    }
     // Every pixel of the whole rows in view shows palette[its value], read through
     // the layout, in every pixel of its cell.
     ::testing::AssertionResult EveryCellShowsItsColour() const {
@@ -139,7 +125,7 @@ TEST_F(PixelFormats, PaintingAColourWritesEveryPlaneAndUndoes) {
     EXPECT_EQ(f.State.ChosenColour, 3);
     PressKey(Qt::Key_9);  // no colour 9 in four
     EXPECT_EQ(f.State.ChosenColour, 3);
-    const QPoint p2 = CellMiddle(2, 0), p5 = CellMiddle(5, 0);
+    const QPoint p2 = PixelMiddle(2, 0), p5 = PixelMiddle(5, 0);
     Click(Qt::LeftButton, p2.x(), p2.y());
     Click(Qt::LeftButton, p5.x(), p5.y());
     EXPECT_EQ(f.State.FileBuffer[0], 0x20 | 0x04);
@@ -189,7 +175,7 @@ TEST_F(PixelFormats, ColoursAreChosenPickedAndNamed) {
     const int side = swatches->height();
     SendMouse(swatches, QEvent::MouseButtonPress, {7 * side + side / 2, side / 2}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(f.State.ChosenColour, 7);
-    const QPoint p0 = CellMiddle(0, 0), p1 = CellMiddle(1, 0);
+    const QPoint p0 = PixelMiddle(0, 0), p1 = PixelMiddle(1, 0);
     Click(Qt::LeftButton, p1.x(), p1.y(), Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(f.State.ChosenColour, 5);
     EXPECT_EQ(f.State.FileBuffer[0], 0xA5) << "picking paints nothing";
@@ -214,7 +200,7 @@ TEST_F(PixelFormats, PalettesFromBytesAndFromFiles) {
     dialogs.ChoiceAnswers.push_back(2);  // BGR555 little-endian
     Trigger(f.PaletteFromBytes1);
     EXPECT_EQ(f.ShownPalette(), (std::vector<QRgb>{0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
-    const QPoint p0 = CellMiddle(0, 0);
+    const QPoint p0 = PixelMiddle(0, 0);
     EXPECT_EQ(Pixel(p0.x(), p0.y()), 0xFFFF0000u);
     // Colour 1 edited in the document: the pixel shows the new colour.
     EditByte(f, 0x82, 0xE0);

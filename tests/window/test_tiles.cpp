@@ -14,16 +14,6 @@ namespace {
 class Tiles : public WindowFixture {
 protected:
     void Preset(const std::string& name) { Trigger(form->FindComponent("Preset_" + name)); }
-    QPoint CellMiddle(int x, int r) const {
-        const TRect cell = form->Geometry().CellRect(x, r);
-        return {(cell.Left + cell.Right - 1) / 2, (cell.Top + cell.Bottom - 1) / 2};
-    }
-    int ShownValue(int x, int r) const {
-        const QPoint at = CellMiddle(x, r);
-        const auto palette = form->ShownPalette();
-        const auto it = std::find(palette.begin(), palette.end(), Pixel(at.x(), at.y()));
-        return it == palette.end() ? -1 : int(it - palette.begin());
-    }
 };
 
 // NES tiles: plane 0's eight bytes, then plane 1's. Tile t's pixel (x, y) is the
@@ -89,7 +79,7 @@ TEST_F(Tiles, TileNumbersFindAndCopy) {
     f.SetClipboard(clipboard);
     Preset("nes");
     Trigger(f.StatusBar1);
-    const QPoint p = CellMiddle(8 * 5 + 2, 8 + 3);  // tile 21
+    const QPoint p = PixelMiddle(8 * 5 + 2, 8 + 3);  // tile 21
     SendMouse(f.ClientWidget(), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
     EXPECT_NE(f.StatusBarText().find("tile 21"), std::string::npos) << f.StatusBarText();
 
