@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <fstream>
 
+#include "document/HexText.h"
 #include "support/TestSupport.h"
 
 namespace tessarin::test {
@@ -258,6 +259,16 @@ TEST_F(PixelFormats, ExportedPngHoldsThePaletteAndTheValues) {
             EXPECT_EQ(table[picture.pixelIndex(0, 0)], f.Canvas().Rgb(TColor::clBtnFace)) << "the lines";
         }
     }
+    // Copy's picture shows the same colours; its text stays the bytes.
+    FakeClipboard clipboard;
+    f.SetClipboard(clipboard);
+    Trigger(f.Copy1);
+    ASSERT_EQ(clipboard.Picture.width(), g.Layout().Width());
+    for (int r = 0; r < g.PageRows(); ++r)
+        for (int x = 0; x < g.Layout().Width(); ++x)
+            ASSERT_EQ(clipboard.Picture.pixel(x, r), palette[size_t(ShownValue(x, r))]) << x << "," << r;
+    ASSERT_TRUE(clipboard.Content);
+    EXPECT_EQ(clipboard.Content->substr(0, 2), HexText(f.State.FileBuffer[size_t(f.State.ColumnOffsets[0])], 2));
 }
 
 }  // namespace
