@@ -1,7 +1,7 @@
 // Painting, scrolling and editing on the largest grid: six stretched columns and 180
-// rows of a large file, labels included; and a picture 4096 bytes across in a maximised
-// window, painted and panned, and painted in colour. Each figure has its baseline in
-// the same run.
+// rows of a large file, labels included; a picture 4096 bytes across in a maximised
+// window, painted and panned, and painted in colour; and a sheet of planar tiles in the
+// same window, painted and scrolled. Each figure has its baseline in the same run.
 //
 // The window is never wider than its screen, so the benchmarks make their own offscreen
 // screen, 1920 pixels wide: the largest grid (1248 pixels) shows whole, and the
@@ -380,6 +380,90 @@ void BM_FullPaintPackedPictureActualSize(benchmark::State& state) {
     ColourPictureFullPaint(state, TPixelFormat::Packed8, kActualSize);
 }
 BENCHMARK(BM_FullPaintPackedPictureActualSize);
+
+// A sheet of SNES 4 bpp tiles (four planes, 32 bytes a tile) in the picture's window,
+// 240 tiles across, which fill its width at the smallest zoom, in the VGA palette, at a
+// zoom level for the length of one benchmark. Made last: the window is given back as a
+// one-bit picture, though not exactly as it was.
+constexpr int kSheetTiles = 240;
+
+struct TileSheetAt {
+    TForm1& form = *Picture().form;
+    explicit TileSheetAt(int level) {
+        form.FindComponent("Preset_snes4")->Action()->trigger();
+        auto tiles = form.State.Tiles;
+        tiles.Across = kSheetTiles;
+        form.SetTiles(tiles);
+        form.FindComponent("PaletteVga1")->Action()->trigger();
+        form.SetZoomLevel(level);
+        form.ScrollBar().SetPosition(0);
+        QCoreApplication::processEvents();
+        const TGridGeometry g = form.Geometry();
+        if (!form.State.Tiles.On || form.State.Tiles.Across != kSheetTiles || form.State.ByteWidth != 4 ||
+            form.ShownPalette().size() != 16 || g.RowPitch() != kZoomRowPitches[size_t(level)] ||
+            g.ViewRight() < kScreenWidth - 18 - 12)
+            std::fprintf(stderr, "tile sheet not as intended: row pitch %d, view right %d\n", g.RowPitch(),
+                         g.ViewRight());
+    }
+    ~TileSheetAt() {
+        form.SetTiles({});
+        form.FindComponent("PaletteGreys1")->Action()->trigger();
+        form.SetPixelFormat(TPixelFormat::OneBit);
+        form.SetPictureWidth(kPictureBytes);
+        form.SetZoomLevel(kActualSize);
+        form.ScrollBar().SetPosition(0);
+        QCoreApplication::processEvents();
+    }
+};
+
+void TileSheetFill(benchmark::State& state, int level) {
+    TileSheetAt sheet(level);
+    FillLoop(state, sheet.form.Canvas().Image());
+}
+
+void TileSheetFullPaint(benchmark::State& state, int level) {
+    TileSheetAt sheet(level);
+    for (auto _ : state) {
+        sheet.form.FormPaint();
+        benchmark::DoNotOptimize(sheet.form.Canvas().Image().constBits());
+    }
+    state.counters["tiles_in_view"] = sheet.form.Geometry().EndShownByte() - sheet.form.Geometry().Pan();
+}
+
+// One Down key: a row of tiles further down the file, and the image repainted. Past
+// 4 MiB the sheet goes back to the start, which is not timed: every row in view stays
+// inside the file.
+void TileSheetDownKey(benchmark::State& state, int level) {
+    TileSheetAt sheet(level);
+    auto& form = sheet.form;
+    QWidget* client = form.ClientWidget();
+    for (auto _ : state) {
+        if (form.ScrollBar().Position() > (4 << 20)) {
+            state.PauseTiming();
+            form.ScrollBar().SetPosition(0);
+            benchmark::DoNotOptimize(form.Canvas().Image().constBits());
+            state.ResumeTiming();
+        }
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(client, &down);
+        benchmark::DoNotOptimize(form.Canvas().Image().constBits());
+    }
+    if (form.ScrollBar().Position() == 0) state.SkipWithError("the sheet did not scroll");
+}
+
+void BM_FillBaselineTiles(benchmark::State& state) { TileSheetFill(state, 0); }
+BENCHMARK(BM_FillBaselineTiles);
+void BM_FullPaintTiles(benchmark::State& state) { TileSheetFullPaint(state, 0); }
+BENCHMARK(BM_FullPaintTiles);
+void BM_ScrollStepTiles(benchmark::State& state) { TileSheetDownKey(state, 0); }
+BENCHMARK(BM_ScrollStepTiles);
+
+void BM_FillBaselineTilesActualSize(benchmark::State& state) { TileSheetFill(state, kActualSize); }
+BENCHMARK(BM_FillBaselineTilesActualSize);
+void BM_FullPaintTilesActualSize(benchmark::State& state) { TileSheetFullPaint(state, kActualSize); }
+BENCHMARK(BM_FullPaintTilesActualSize);
+void BM_ScrollStepTilesActualSize(benchmark::State& state) { TileSheetDownKey(state, kActualSize); }
+BENCHMARK(BM_ScrollStepTilesActualSize);
 
 // The offscreen platform's screen, 1920 pixels wide instead of its usual 800, from a
 // configuration file that the platform reads when the application starts.

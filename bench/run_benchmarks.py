@@ -228,6 +228,15 @@ def main():
                 ("PackedPictureActualSize", "the same at 100 % (cells of 12 pixels and lines, 142 bytes)")):
             rows.append(("Full paint of that picture in colour: %s" % label, "one QImage::fill of the same image",
                          g["BM_FullPaint" + name], g["BM_FillBaseline" + name], "ms", 3.0))
+        # A sheet of planar tiles in the same window, painted and scrolled.
+        for zoom, label in (("", "zoomed all the way out (cells of 1 pixel)"),
+                            ("ActualSize", "at 100 % (cells of 12 pixels and lines)")):
+            tiles_fill, tiles_paint = g["BM_FillBaselineTiles" + zoom], g["BM_FullPaintTiles" + zoom]
+            rows.append(("Full paint of a maximised window of 4 bpp planar tiles (SNES 4 bpp, 240 tiles across, "
+                         "VGA palette), %s" % label, "one QImage::fill of the same image", tiles_paint, tiles_fill,
+                         "ms", 3.0))
+            rows.append(("  one scroll step there (Down key to repainted image)", "the full paint of those tiles",
+                         g["BM_ScrollStepTiles" + zoom], tiles_paint, "ms", 1.1))
 
     if only in (None, "find"):
         find_figures(build, rows, noise, runs)

@@ -14,18 +14,24 @@ void CopyCellsDown(const TPlanarRows& p, uint32_t* cells) {
     for (int i = 1; i < p.Pitch; ++i) std::memcpy(cells + size_t(i) * p.Stride, cells, p.CellPixels * sizeof(uint32_t));
 }
 
-// The values of place k of a strip's planes on row r, one a byte from the left.
-inline uint64_t PlaceValues(const TPlanarRows& p, const TColumnRun* planes, ptrdiff_t r, int k) {
+// Where row r of a run lies: evenly apart, or for tiles where the row table says.
+inline ptrdiff_t RowAt(const TPlanarRows& p, const TColumnRun& run, ptrdiff_t r) {
+    return p.RowOffsets ? p.RowOffsets[r] : r * run.Step;
+}
+
+// The values of place k of a strip's planes, each plane's row at rows[j], one a byte
+// from the left.
+inline uint64_t PlaceValues(const TPlanarRows& p, const TColumnRun* planes, const uint8_t* const* rows, int k) {
     uint64_t values = 0;
-    for (int j = 0; j < p.Planes; ++j)
-        values |= p.Spread[planes[j].Bytes[r * planes[j].Step + k * planes[j].Across]] << j;
+    for (int j = 0; j < p.Planes; ++j) values |= p.Spread[rows[j][k * planes[j].Across]] << j;
     return values;
 }
 
 // Place k's cells at `to`, all of them or, when `cut`, only the first p.Tail pixels.
-void LayPlace(const TPlanarRows& p, const TColumnRun* planes, ptrdiff_t r, int k, uint32_t* to, bool cut) {
+void LayPlace(const TPlanarRows& p, const TColumnRun* planes, const uint8_t* const* rows, int k, uint32_t* to,
+              bool cut) {
     std::array<uint32_t, 8 * 48> place;
-    const uint64_t values = PlaceValues(p, planes, r, k);
+    const uint64_t values = PlaceValues(p, planes, rows, k);
     uint32_t* out = cut ? place.data() : to;
     for (int i = 0; i < 8; ++i, out += p.CellWidth) std::fill_n(out, p.CellWidth, p.Palette[(values >> (8 * i)) & 0xF]);
     if (cut) std::memcpy(to, place.data(), p.Tail * sizeof(uint32_t));
@@ -35,6 +41,7 @@ void LayPlanarRowsPlain(const TPlanarRows& p) {
     const auto& runs = *p.Runs;
     const QRgb* const* labelRows = p.LabelRows;
     const size_t perByte = size_t(8 * p.CellWidth);
+    std::array<const uint8_t*, 8> rows{};
     for (ptrdiff_t r = 0; r < p.Rows; ++r) {
         uint32_t* const top = p.Image + size_t(r) * size_t(p.Pitch) * p.Stride;
         CopyLabelRows(top, p.Stride, p.Pitch, labelRows, p.LabelWidth);
@@ -42,9 +49,10 @@ void LayPlanarRowsPlain(const TPlanarRows& p) {
         for (size_t g = 0; g + size_t(p.Planes) <= runs.size(); g += size_t(p.Planes)) {
             const TColumnRun* planes = runs.data() + g;
             const bool last = g + size_t(p.Planes) == runs.size();
+            for (int j = 0; j < p.Planes; ++j) rows[size_t(j)] = planes[j].Bytes + RowAt(p, planes[j], r);
             uint32_t* to = cells + size_t(planes->Place) * perByte;
             for (int k = 0; k < planes->Count; ++k, to += perByte)
-                LayPlace(p, planes, r, k, to, last && p.Tail && k == planes->Count - 1);
+                LayPlace(p, planes, rows.data(), k, to, last && p.Tail && k == planes->Count - 1);
         }
         CopyCellsDown(p, cells);
     }
@@ -86,15 +94,27 @@ __attribute__((target("avx2"))) TFourPlaces FourPlacesOf(const TPlanarRows& p) {
     return f;
 }
 
+// Four places' bytes of one plane in every 32-bit lane, the first in the low byte:
+// consecutive bytes in one load, or (tiles one byte across) bytes `spacing` apart one
+// by one.
+template <bool Spaced>
+__attribute__((target("avx2"), always_inline)) inline __m256i FourBytes(const uint8_t* from, ptrdiff_t spacing) {
+    if constexpr (!Spaced) return _mm256_broadcastd_epi32(_mm_loadu_si32(from));
+    const uint32_t four = uint32_t(from[0]) | uint32_t(from[spacing]) << 8 | uint32_t(from[2 * spacing]) << 16 |
+                          uint32_t(from[3 * spacing]) << 24;
+    return _mm256_set1_epi32(int(four));
+}
+
 // The 32 pixels of four places at `out`, from each plane's four bytes at `four[j]`, read
 // in `orders[j]`.
-template <int Planes>
+template <int Planes, bool Spaced = false>
 __attribute__((target("avx2"), always_inline)) inline void LayFourPlaces(const TFourPlaces& f,
                                                                          const uint8_t* const* four,
-                                                                         const __m256i* orders, uint32_t* out) {
+                                                                         const __m256i* orders, uint32_t* out,
+                                                                         ptrdiff_t spacing = 1) {
     __m256i values = _mm256_setzero_si256();
     for (int j = 0; j < Planes; ++j) {
-        const __m256i bytes = _mm256_broadcastd_epi32(_mm_loadu_si32(four[j]));
+        const __m256i bytes = FourBytes<Spaced>(four[j], spacing);
         const __m256i spread = _mm256_shuffle_epi8(bytes, orders[j]);
         const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(spread, f.Masks), f.Masks);
         values = _mm256_or_si256(values, _mm256_and_si256(set, _mm256_set1_epi8(char(1 << j))));
@@ -112,7 +132,8 @@ __attribute__((target("avx2"), always_inline)) inline void LayFourPlaces(const T
     _mm256_storeu_si256(pixels + 3, _mm256_unpackhi_epi16(blueGreenHigh, redAlphaHigh));
 }
 
-template <int Planes>
+// Tiled: rows where p.RowOffsets says, and runs whose places may lie a tile apart.
+template <int Planes, bool Tiled>
 __attribute__((target("avx2"))) void LayPlanarRowsAvx2(const TPlanarRows& p) {
     const auto& runs = *p.Runs;
     const QRgb* const* labelRows = p.LabelRows;
@@ -128,21 +149,32 @@ __attribute__((target("avx2"))) void LayPlanarRowsAvx2(const TPlanarRows& p) {
             const bool cutLast = g + Planes == runs.size() && p.Tail;
             const int whole = planes->Count - (cutLast ? 1 : 0);
             // Backwards (under Mirror) four places are read from the last one's byte.
-            std::array<const uint8_t*, Planes> from;
+            std::array<const uint8_t*, Planes> row, from;
             std::array<ptrdiff_t, Planes> across;
             __m256i orders[Planes];
             for (int j = 0; j < Planes; ++j) {
                 const bool back = planes[j].Across < 0;
-                from[size_t(j)] = planes[j].Bytes + r * planes[j].Step - (back ? 3 : 0);
+                row[size_t(j)] = planes[j].Bytes + (Tiled ? p.RowOffsets[r] : r * planes[j].Step);
+                from[size_t(j)] = row[size_t(j)] - (back ? 3 : 0);
                 across[size_t(j)] = planes[j].Across;
                 orders[j] = back ? f.Backward : f.Forward;
             }
             uint32_t* to = cells + size_t(planes->Place) * 8;
             std::array<const uint8_t*, Planes> four;
             int k = 0;
-            for (; k + 4 <= whole; k += 4, to += 32) {
-                for (int j = 0; j < Planes; ++j) four[size_t(j)] = from[size_t(j)] + k * across[size_t(j)];
-                LayFourPlaces<Planes>(f, four.data(), orders, to);
+            // Tiles one byte across: every plane's places a tile column apart (tiles are
+            // never gathered, so the planes share it), read one by one, forwards.
+            const ptrdiff_t spacing = planes->Across;
+            if (Tiled && spacing != 1 && spacing != -1) {
+                for (; k + 4 <= whole; k += 4, to += 32) {
+                    for (int j = 0; j < Planes; ++j) four[size_t(j)] = row[size_t(j)] + k * spacing;
+                    LayFourPlaces<Planes, true>(f, four.data(), forwards, to, spacing);
+                }
+            } else {
+                for (; k + 4 <= whole; k += 4, to += 32) {
+                    for (int j = 0; j < Planes; ++j) four[size_t(j)] = from[size_t(j)] + k * across[size_t(j)];
+                    LayFourPlaces<Planes>(f, four.data(), orders, to);
+                }
             }
             // The last few places, and the one the client's edge cuts, through a buffer:
             // their bytes one by one, their pixels up to the edge.
@@ -150,7 +182,7 @@ __attribute__((target("avx2"))) void LayPlanarRowsAvx2(const TPlanarRows& p) {
                 std::array<std::array<uint8_t, 4>, Planes> bytes{};
                 for (int j = 0; j < Planes; ++j) {
                     for (int q = 0; k + q < planes->Count; ++q)
-                        bytes[size_t(j)][size_t(q)] = planes[j].Bytes[r * planes[j].Step + (k + q) * planes[j].Across];
+                        bytes[size_t(j)][size_t(q)] = row[size_t(j)][(k + q) * across[size_t(j)]];
                     four[size_t(j)] = bytes[size_t(j)].data();
                 }
                 alignas(32) std::array<uint32_t, 32> pixels;
@@ -161,6 +193,17 @@ __attribute__((target("avx2"))) void LayPlanarRowsAvx2(const TPlanarRows& p) {
         CopyCellsDown(p, cells);
     }
 }
+
+// False, laying nothing, for planes the wide kernel has no form for.
+template <bool Tiled>
+bool LayPlanarRowsWide(const TPlanarRows& p) {
+    switch (p.Planes) {
+        case 2: LayPlanarRowsAvx2<2, Tiled>(p); return true;
+        case 3: LayPlanarRowsAvx2<3, Tiled>(p); return true;
+        case 4: LayPlanarRowsAvx2<4, Tiled>(p); return true;
+        default: return false;
+    }
+}
 #endif
 
 }  // namespace
@@ -168,14 +211,7 @@ __attribute__((target("avx2"))) void LayPlanarRowsAvx2(const TPlanarRows& p) {
 void LayPlanarRows(const TPlanarRows& p) {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && p.CellWidth == 1) {
-        switch (p.Planes) {
-            case 2: return LayPlanarRowsAvx2<2>(p);
-            case 3: return LayPlanarRowsAvx2<3>(p);
-            case 4: return LayPlanarRowsAvx2<4>(p);
-            default: break;
-        }
-    }
+    if (avx2 && p.CellWidth == 1 && (p.RowOffsets ? LayPlanarRowsWide<true>(p) : LayPlanarRowsWide<false>(p))) return;
 #endif
     LayPlanarRowsPlain(p);
 }

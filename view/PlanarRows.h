@@ -12,11 +12,12 @@ namespace tessarin {
 
 // Byte places of one strip in view, down the rows: place k of row r shows
 // Bytes[r x Step + k x Across], in the pixels of Pixels (a per-byte table; unused by
-// planes).
+// planes). Tiles: Bytes[RowOffsets[r] + k x Across] instead, one table for every run,
+// since a tile sheet's rows are not evenly apart.
 struct TColumnRun {
     const uint8_t* Bytes = nullptr;
     ptrdiff_t Step = 0;
-    ptrdiff_t Across = 1;  // 1, or -1 under Mirror
+    ptrdiff_t Across = 1;  // 1, or -1 under Mirror; tiles one byte across: +-the next tile's distance
     int Place = 0;         // the first place's, from the first place in view
     int Count = 0;
     const uint32_t* Pixels = nullptr;
@@ -49,6 +50,7 @@ struct TPlanarRows {
     const uint64_t* Spread = nullptr;
     const uint8_t* Masks = nullptr;  // eight
     const uint32_t* Palette = nullptr;
+    const ptrdiff_t* RowOffsets = nullptr;  // tiles: each row's place from row 0's; else nullptr
     int CellWidth = 1;
     size_t Tail = 0;  // pixels shown of the last place in view, 0 when it shows whole
     const QRgb* const* LabelRows = nullptr;

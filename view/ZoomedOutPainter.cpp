@@ -27,11 +27,12 @@ namespace {
 // from one pixel row to the next): each pixel row's label, then the cells of its grid
 // row, which the grid row's lower pixel rows copy. The last place in view shows only
 // its first `tail` pixels when tail > 0 (the client's edge cuts it). OnePlaceRuns: every
-// run is one whole place (byte columns), each laid with one copy and no loop.
-template <int PerByte, bool OnePlaceRuns>
-TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, size_t perByte, size_t tail,
-                                  const QRgb* const* labelRows, size_t labelWidth, uint32_t* image, size_t stride,
-                                  int pitch, int rows, size_t cellPixels) {
+// run is one whole place (byte columns), each laid with one copy and no loop. Tiled:
+// every run's row r at rowOffsets[r].
+template <int PerByte, bool OnePlaceRuns, bool Tiled>
+TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, const ptrdiff_t* rowOffsets, size_t perByte,
+                                  size_t tail, const QRgb* const* labelRows, size_t labelWidth, uint32_t* image,
+                                  size_t stride, int pitch, int rows, size_t cellPixels) {
     const size_t n = PerByte ? size_t(PerByte) : perByte;
     const TColumnRun* const last = runs.data() + runs.size() - 1;
     // One-place runs copied where no store to the image can reach them, so that a row's
@@ -52,7 +53,8 @@ TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, size_t pe
         uint32_t* const cells = top + labelWidth;
         if constexpr (OnePlaceRuns) {
             for (size_t k = 0; k < placeCount; ++k)
-                std::memcpy(cells + places[k].At, places[k].Pixels + size_t(places[k].Bytes[r * places[k].Step]) * n,
+                std::memcpy(cells + places[k].At,
+                            places[k].Pixels + size_t(places[k].Bytes[Tiled ? rowOffsets[r] : r * places[k].Step]) * n,
                             n * sizeof(uint32_t));
         } else {
             for (const TColumnRun* run = runs.data(); run <= last; ++run) {
@@ -60,7 +62,7 @@ TESSARIN_WIDE_COPIES void LayRows(const std::vector<TColumnRun>& runs, size_t pe
                 // would be read again for every byte.
                 const uint32_t* const pixels = run->Pixels;
                 const ptrdiff_t across = run->Across;
-                const uint8_t* from = run->Bytes + r * run->Step;
+                const uint8_t* from = run->Bytes + (Tiled ? rowOffsets[r] : r * run->Step);
                 uint32_t* to = cells + size_t(run->Place) * n;
                 int count = run->Count;
                 if (run == last && tail) --count;
@@ -90,10 +92,11 @@ __attribute__((target("avx2"))) inline __m256i EightColours(const uint32_t* tabl
     return _mm256_blend_epi32(_mm256_blend_epi32(c01, c23, 0x0C), _mm256_blend_epi32(c45, c67, 0xC0), 0xF0);
 }
 
+template <bool Tiled>
 __attribute__((target("avx2"))) void LayBytePixelRowsAvx2(const std::vector<TColumnRun>& runs,
-                                                          const QRgb* const* labelRows, size_t labelWidth,
-                                                          uint32_t* image, size_t stride, int pitch, int rows,
-                                                          size_t cellPixels) {
+                                                          const ptrdiff_t* rowOffsets, const QRgb* const* labelRows,
+                                                          size_t labelWidth, uint32_t* image, size_t stride, int pitch,
+                                                          int rows, size_t cellPixels) {
     for (ptrdiff_t r = 0; r < rows; ++r) {
         uint32_t* const top = image + size_t(r) * size_t(pitch) * stride;
         CopyLabelRows(top, stride, pitch, labelRows, labelWidth);
@@ -101,7 +104,7 @@ __attribute__((target("avx2"))) void LayBytePixelRowsAvx2(const std::vector<TCol
         for (const TColumnRun& run : runs) {
             const uint32_t* const table = run.Pixels;
             const ptrdiff_t across = run.Across;
-            const uint8_t* const from = run.Bytes + r * run.Step;
+            const uint8_t* const from = run.Bytes + (Tiled ? rowOffsets[r] : r * run.Step);
             uint32_t* const to = cells + run.Place;
             int k = 0;
             // Backwards (under Mirror) the eight bytes are read from the last one's place
@@ -128,28 +131,31 @@ __attribute__((target("avx2"))) void LayBytePixelRowsAvx2(const std::vector<TCol
 #endif
 
 // Returns false, laying nothing, where the processor lacks AVX2.
-bool LayBytePixelRows(const std::vector<TColumnRun>& runs, const QRgb* const* labelRows, size_t labelWidth,
-                      uint32_t* image, size_t stride, int pitch, int rows, size_t cellPixels) {
+bool LayBytePixelRows(const std::vector<TColumnRun>& runs, const ptrdiff_t* rowOffsets, const QRgb* const* labelRows,
+                      size_t labelWidth, uint32_t* image, size_t stride, int pitch, int rows, size_t cellPixels) {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
-        LayBytePixelRowsAvx2(runs, labelRows, labelWidth, image, stride, pitch, rows, cellPixels);
+        (rowOffsets ? LayBytePixelRowsAvx2<true> : LayBytePixelRowsAvx2<false>)(
+            runs, rowOffsets, labelRows, labelWidth, image, stride, pitch, rows, cellPixels);
         return true;
     }
 #endif
     return false;
 }
 
-// Rows from per-byte pixel tables, `perByte` pixels a byte.
-void LayTableRows(const std::vector<TColumnRun>& runs, size_t perByte, size_t tail, const QRgb* const* labelRows,
-                  size_t labelWidth, uint32_t* image, size_t stride, int pitch, int rows, size_t cellPixels) {
+// Rows from per-byte pixel tables, `perByte` pixels a byte; tiles' rows at rowOffsets.
+void LayTableRows(const std::vector<TColumnRun>& runs, const ptrdiff_t* rowOffsets, size_t perByte, size_t tail,
+                  const QRgb* const* labelRows, size_t labelWidth, uint32_t* image, size_t stride, int pitch, int rows,
+                  size_t cellPixels) {
     const bool onePlaceRuns =
         tail == 0 && runs.size() <= size_t(kMaxColumns) &&
         std::all_of(runs.begin(), runs.end(), [](const TColumnRun& run) { return run.Count == 1; });
     const auto lay = [&](auto perByteConstant) {
         constexpr int n = decltype(perByteConstant)::value;
-        (onePlaceRuns ? LayRows<n, true> : LayRows<n, false>)(runs, perByte, tail, labelRows, labelWidth, image,
-                                                              stride, pitch, rows, cellPixels);
+        const auto kernel = rowOffsets ? (onePlaceRuns ? LayRows<n, true, true> : LayRows<n, false, true>)
+                                       : (onePlaceRuns ? LayRows<n, true, false> : LayRows<n, false, false>);
+        kernel(runs, rowOffsets, perByte, tail, labelRows, labelWidth, image, stride, pitch, rows, cellPixels);
     };
     switch (perByte) {  // copies of a known size compile to a few stores
         case 1: lay(std::integral_constant<int, 1>{}); break;
@@ -160,6 +166,45 @@ void LayTableRows(const std::vector<TColumnRun>& runs, size_t perByte, size_t ta
         case 24: lay(std::integral_constant<int, 24>{}); break;
         default: lay(std::integral_constant<int, 0>{}); break;
     }
+}
+
+// Tiles: `runs` (one a place run, with its pixels) cut where a tile column's row ends,
+// each piece read from row 0's place and the rows `rowOffsets` from it. A tile row one
+// byte across keeps its run whole, its places a tile column apart. A strip's planes are
+// cut alike and stay together, plane 0 first. False when a byte of the view lies outside
+// the file, where the slow path reduces every address.
+bool CutAtTiles(const TPictureLayout& layout, const std::vector<TPlaceRun>& places, const uint8_t* bytes,
+                const std::vector<ptrdiff_t>& rowOffsets, std::vector<TColumnRun>& runs) {
+    const auto [lowest, highest] = std::minmax_element(rowOffsets.begin(), rowOffsets.end());
+    const int rowBytes = layout.TileRowBytes(), planes = layout.Planes();
+    const int64_t apart = layout.TileColumnStride(), fileSize = layout.FileSize();
+    std::vector<TColumnRun> cut;
+    for (size_t g = 0; g + size_t(planes) <= places.size(); g += size_t(planes)) {
+        const TPlaceRun& lead = places[g];
+        std::array<int64_t, kMaxPlanes> top{};  // each plane's row 0
+        for (size_t j = 0; j < size_t(planes); ++j) top[j] = layout.TileRowBase(places[g + j].Column, 0);
+        for (int k = 0; k < lead.Count;) {
+            const int byte = lead.First + k * lead.Step, within = byte % rowBytes;
+            const int count = rowBytes == 1 ? lead.Count
+                                            : std::min(lead.Count - k, lead.Step > 0 ? rowBytes - within : within + 1);
+            const int64_t across = rowBytes == 1 ? lead.Step * apart : lead.Step;
+            for (size_t j = 0; j < size_t(planes); ++j) {
+                const int64_t first = top[j] + byte / rowBytes * apart + within;
+                const int64_t last = first + (count - 1) * across;
+                if (std::min(first, last) + *lowest < 0 || std::max(first, last) + *highest >= fileSize) return false;
+                TColumnRun run = runs[g + j];
+                run.Bytes = bytes + first;
+                run.Step = 0;
+                run.Across = across;
+                run.Place = places[g + j].Place + k;
+                run.Count = count;
+                cut.push_back(run);
+            }
+            k += count;
+        }
+    }
+    runs = std::move(cut);
+    return true;
 }
 
 }  // namespace
@@ -196,8 +241,8 @@ const QRgb* TLabelBlocks::Find(TCanvas& canvas, int32_t address) {
 
 int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint8_t* bytes, int labelColumn,
                          const std::string& offsetFormat, const QFont& font, TTouchingColours colours) {
-    // Tiles and vertical bytes are drawn cell by cell.
-    if (g.LineWidth() != 0 || g.Layout().Tiled()) return 0;
+    // Vertical bytes are drawn cell by cell.
+    if (g.LineWidth() != 0 || g.Layout().Shape().Vertical) return 0;
     const int pitch = g.RowPitch();
     const TRect firstCell = g.CellRect(g.CellsPerByte() * g.Pan(), 0);
     const int cellWidth = firstCell.Right - firstCell.Left;
@@ -245,6 +290,7 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
     if (planes > 1 && (planes > 4 || colours.Palette.size() < (size_t(1) << planes) || cellWidth > 48))
         return 0;
     const int64_t rowBytes = layout.RowStride(), fileSize = layout.FileSize();
+    const bool tiled = layout.Tiled();
     std::vector<TColumnRun> runs;
     runs.reserve(shown.Runs().size());
     size_t gatheredSize = 0;
@@ -277,6 +323,10 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
                 spread_[size_t(byte)] = word;
             }
         }
+        if (tiled) {  // read where CutAtTiles says
+            runs.push_back(run);
+            continue;
+        }
         const int64_t top = layout.RowStart(place.Column, 0);
         const int64_t lowest = std::min(place.First, place.First + (place.Count - 1) * place.Step);
         const int64_t highest = std::max(place.First, place.First + (place.Count - 1) * place.Step);
@@ -301,6 +351,19 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
         runs.push_back(run);
     }
     if (runs.empty()) return 0;
+    // A tile sheet's rows lie where each one's tile row and block put it, the same for
+    // every column: worked out for one step's rows, the steps after lie a step apart.
+    if (tiled) {
+        const int perStep = layout.RowsPerStep(), lead = layout.LeadColumn();
+        const int64_t step = layout.Ascend() ? layout.BytesPerStep() : -layout.BytesPerStep();
+        const int64_t top = layout.TileRowBase(lead, 0);
+        rowOffsets_.resize(size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            rowOffsets_[size_t(r)] =
+                r < perStep ? layout.TileRowBase(lead, r) - top : rowOffsets_[size_t(r - perStep)] + step;
+        if (!CutAtTiles(layout, shown.Runs(), bytes, rowOffsets_, runs)) return 0;
+    }
+    const ptrdiff_t* const rowOffsets = tiled ? rowOffsets_.data() : nullptr;
 
     const size_t stride = size_t(canvas.PixelStride()), perByte = size_t(cells * cellWidth);
     // The last place in view shows its pixels up to the client's edge.
@@ -308,12 +371,12 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
     if (planes > 1) {
         std::array<uint32_t, 16> palette{};
         std::copy_n(colours.Palette.begin(), size_t(1) << planes, palette.begin());
-        LayPlanarRows({&runs, planes, spread_.data(), spreadMasks_.data(), palette.data(), cellWidth, tail,
+        LayPlanarRows({&runs, planes, spread_.data(), spreadMasks_.data(), palette.data(), rowOffsets, cellWidth, tail,
                        labelRows_.data(), size_t(labelWidth), image, stride, pitch, rows, size_t(cellPixels)});
-    } else if (perByte != 1 || !LayBytePixelRows(runs, labelRows_.data(), size_t(labelWidth), image, stride, pitch,
-                                                 rows, size_t(cellPixels))) {
-        LayTableRows(runs, perByte, tail, labelRows_.data(), size_t(labelWidth), image, stride, pitch, rows,
-                     size_t(cellPixels));
+    } else if (perByte != 1 || !LayBytePixelRows(runs, rowOffsets, labelRows_.data(), size_t(labelWidth), image,
+                                                 stride, pitch, rows, size_t(cellPixels))) {
+        LayTableRows(runs, rowOffsets, perByte, tail, labelRows_.data(), size_t(labelWidth), image, stride, pitch,
+                     rows, size_t(cellPixels));
     }
     // The labels of the rows below, partly on the image.
     for (int y = rows * pitch; y < height; ++y)

@@ -62,7 +62,8 @@ public:
     // Draws the labels of every row and the cells of the rows that lie wholly on the
     // image, and returns how many rows from the top had their cells drawn. Returns 0
     // and draws nothing when the grid has lines, has no row wholly on the image, or has
-    // no label column. Only the byte places in view are drawn. Labels are
+    // no label column; for vertical bytes; and for tiles any of whose bytes in view
+    // would wrap round the file's ends. Only the byte places in view are drawn. Labels are
     // drawn in `font` in the window text colour, for the rows of column `labelColumn`.
     int Paint(TCanvas& canvas, const TGridGeometry& g, const uint8_t* bytes, int labelColumn,
               const std::string& offsetFormat, const QFont& font, TTouchingColours colours);
@@ -72,6 +73,7 @@ private:
     std::array<uint64_t, 256> spread_{};  // planes: a byte's cells' bits, one a byte
     std::array<uint8_t, 8> spreadMasks_{};
     std::vector<uint8_t> gathered_;       // bytes of columns that wrap round the file's end
+    std::vector<ptrdiff_t> rowOffsets_;   // tiles: each row's place from row 0's
     std::vector<const QRgb*> labelRows_;  // each pixel row's label pixels
     std::vector<QRgb> blankLabel_;        // a row without a label
     TLabelBlocks labels_;
