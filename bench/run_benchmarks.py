@@ -1,6 +1,6 @@
 """Runs every benchmark against its same-run baseline and writes the table into README.md.
 
-Usage: run_benchmarks.py BUILD_DIR [--runs N] [--no-readme] [--before BUILD_DIR] [--only grid|find|load|start]
+Usage: run_benchmarks.py BUILD_DIR [--runs N] [--no-readme] [--before BUILD_DIR] [--only grid|find|analysis|load|start]
 
 --before names a build of an earlier version: its grid figures are measured in the
 same run, interleaved with this build's, for the rows that compare against it.
@@ -104,6 +104,25 @@ def find_figures(build, rows, noise, runs):
         rows.append(("Counting the matches over 1 GiB (match i of n), three matches", "one memchr over the same bytes",
                      ms["BM_CountMatches"], base, "ms", 1.5))
     noise.update({"find " + n[3:]: spread(v) for n, v in samples.items()})
+
+
+def analysis_figures(build, rows, noise, runs):
+    """The file map of 1 GiB against one memchr over the same bytes; a width guess over 64 KiB against one memcpy."""
+    samples = {}
+    for _ in range(max(3, runs // 2)):
+        out = subprocess.run([os.path.join(build, "bench", "bench_analysis"), "--benchmark_format=json"],
+                             check=True, capture_output=True, text=True).stdout
+        for b in json.loads(out)["benchmarks"]:
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+            samples.setdefault(b["run_name"], []).append(b["real_time"] * scale)
+    ms = {n: median(v) for n, v in samples.items()}
+    base = ms["BM_MemchrBaseline"]
+    rows.append(("File map of a 1 GiB image in 1,000 slices (fill, text, random bytes, pictures), two threads",
+                 "one memchr over the same bytes", ms["BM_MapFile/2"], base, "ms", 2.0))
+    rows.append(("  the same on one thread", "one memchr over the same bytes", ms["BM_MapFile/1"], base, "ms", None))
+    rows.append(("Width guess over 64 KiB around a picture, widths 1 to 512, one core", "one memcpy of the same 64 KiB",
+                 1000 * ms["BM_GuessWidth"], 1000 * ms["BM_MemcpyBaseline"], "µs", "at most 100,000 µs"))
+    noise.update({"analysis " + n[3:]: spread(v) for n, v in samples.items()})
 
 
 def write_file(path, size):
@@ -241,6 +260,9 @@ def main():
     if only in (None, "find"):
         find_figures(build, rows, noise, runs)
 
+    if only in (None, "analysis"):
+        analysis_figures(build, rows, noise, runs)
+
     tmp = tempfile.mkdtemp(prefix="tessarin-bench-")
     try:
         if only in (None, "load"):
@@ -259,7 +281,7 @@ def main():
             tgt = "at most +48 MiB"
         else:
             ratio = "%.2f×" % (value / ref)
-            tgt = "≤ %.2g×" % target if target else ""
+            tgt = target if isinstance(target, str) else "≤ %.2g×" % target if target else ""
         lines.append("| %s | %s | %.2f %s | %.2f %s | %s | %s |" % (name, base, value, unit, ref, unit, ratio, tgt))
     table = "\n".join(lines)
     worst = max(noise.values()) if noise else 0.0

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The rooms include one another in one direction only (README, "Code layout"):
-#   storage    <- document <- view <- navigation <- app
+#   storage    <- document <- analysis <- view <- navigation <- app
 #   platform   <- view
 # A file may include its own room and the rooms it may build on, nothing above. The one
 # exception: the main window's handler files in view/ and navigation/ (those that the
@@ -10,10 +10,11 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 declare -A may=(
   [storage]="storage"
   [document]="document storage"
+  [analysis]="analysis document storage"
   [platform]="platform"
-  [view]="view document storage platform"
-  [navigation]="navigation view document storage platform"
-  [app]="app navigation view document storage platform"
+  [view]="view analysis document storage platform"
+  [navigation]="navigation view analysis document storage platform"
+  [app]="app navigation view analysis document storage platform"
 )
 handlers=$(sed -n '/^add_library(tessarin_app STATIC/,/^)/p' "$repo/CMakeLists.txt" | grep -E '^\s+(view|navigation)/' | tr -d ' ')
 status=0 checked=0
