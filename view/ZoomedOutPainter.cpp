@@ -1,6 +1,7 @@
 #include "view/ZoomedOutPainter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -16,8 +17,9 @@ namespace tessarin {
 namespace {
 
 // Where the processor has wider copies, the rows are laid with them: chosen once, when
-// the program loads. A row is a dozen copies of 32 to 64 bytes.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// the program loads. A row is a dozen copies of 32 to 64 bytes. Not under the thread
+// sanitizer, whose checks in the choosing code would run before it has started.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define TESSARIN_WIDE_COPIES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define TESSARIN_WIDE_COPIES
@@ -92,12 +94,14 @@ __attribute__((target("avx2"))) inline __m256i EightColours(const uint32_t* tabl
     return _mm256_blend_epi32(_mm256_blend_epi32(c01, c23, 0x0C), _mm256_blend_epi32(c45, c67, 0xC0), 0xF0);
 }
 
+// Grid rows `begin` to `end` (exclusive) of a paint whose rows start at `image`.
 template <bool Tiled>
 __attribute__((target("avx2"))) void LayBytePixelRowsAvx2(const std::vector<TColumnRun>& runs,
                                                           const ptrdiff_t* rowOffsets, const QRgb* const* labelRows,
                                                           size_t labelWidth, uint32_t* image, size_t stride, int pitch,
-                                                          int rows, size_t cellPixels) {
-    for (ptrdiff_t r = 0; r < rows; ++r) {
+                                                          int begin, int end, size_t cellPixels) {
+    labelRows += ptrdiff_t(begin) * pitch;
+    for (ptrdiff_t r = begin; r < end; ++r) {
         uint32_t* const top = image + size_t(r) * size_t(pitch) * stride;
         CopyLabelRows(top, stride, pitch, labelRows, labelWidth);
         uint32_t* const cells = top + labelWidth;
@@ -130,18 +134,25 @@ __attribute__((target("avx2"))) void LayBytePixelRowsAvx2(const std::vector<TCol
 }
 #endif
 
-// Returns false, laying nothing, where the processor lacks AVX2.
-bool LayBytePixelRows(const std::vector<TColumnRun>& runs, const ptrdiff_t* rowOffsets, const QRgb* const* labelRows,
-                      size_t labelWidth, uint32_t* image, size_t stride, int pitch, int rows, size_t cellPixels) {
+// Whether LayBytePixelRows can lay rows: where the processor has AVX2.
+bool CanLayBytePixelRows() {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        (rowOffsets ? LayBytePixelRowsAvx2<true> : LayBytePixelRowsAvx2<false>)(
-            runs, rowOffsets, labelRows, labelWidth, image, stride, pitch, rows, cellPixels);
-        return true;
-    }
-#endif
+    return avx2;
+#else
     return false;
+#endif
+}
+
+// One byte a pixel in cells of one pixel, grid rows `begin` to `end`; only where
+// CanLayBytePixelRows().
+void LayBytePixelRows(const std::vector<TColumnRun>& runs, const ptrdiff_t* rowOffsets, const QRgb* const* labelRows,
+                      size_t labelWidth, uint32_t* image, size_t stride, int pitch, int begin, int end,
+                      size_t cellPixels) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    (rowOffsets ? LayBytePixelRowsAvx2<true> : LayBytePixelRowsAvx2<false>)(
+        runs, rowOffsets, labelRows, labelWidth, image, stride, pitch, begin, end, cellPixels);
+#endif
 }
 
 // Rows from per-byte pixel tables, `perByte` pixels a byte; tiles' rows at rowOffsets.
@@ -373,8 +384,25 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
         std::copy_n(colours.Palette.begin(), size_t(1) << planes, palette.begin());
         LayPlanarRows({&runs, planes, spread_.data(), spreadMasks_.data(), palette.data(), rowOffsets, cellWidth, tail,
                        labelRows_.data(), size_t(labelWidth), image, stride, pitch, rows, size_t(cellPixels)});
-    } else if (perByte != 1 || !LayBytePixelRows(runs, rowOffsets, labelRows_.data(), size_t(labelWidth), image,
-                                                 stride, pitch, rows, size_t(cellPixels))) {
+    } else if (perByte == 1 && CanLayBytePixelRows()) {
+        // One load a pixel from 256 colours: a large paint's rows are shared with the
+        // helper thread, each taking the next few rows until none are left, so that a
+        // helper slow to wake leaves more to this one. The rows share nothing they write.
+        const auto lay = [&, rowOffsets](int begin, int end) {
+            LayBytePixelRows(runs, rowOffsets, labelRows_.data(), size_t(labelWidth), image, stride, pitch, begin, end,
+                             size_t(cellPixels));
+        };
+        constexpr int kRowsATurn = 32;
+        std::atomic<int> next{0};
+        const auto layTurns = [&lay, &next, rows] {
+            for (int begin; (begin = next.fetch_add(kRowsATurn, std::memory_order_relaxed)) < rows;)
+                lay(begin, std::min(rows, begin + kRowsATurn));
+        };
+        const bool helped = int64_t(rows) * pitch * cellPixels >= kHelpedPixels;
+        if (helped) helper_.Start([&layTurns] { layTurns(); });
+        layTurns();
+        if (helped) helper_.Wait();
+    } else {
         LayTableRows(runs, rowOffsets, perByte, tail, labelRows_.data(), size_t(labelWidth), image, stride, pitch,
                      rows, size_t(cellPixels));
     }

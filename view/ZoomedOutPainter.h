@@ -13,6 +13,7 @@
 #include "platform/Canvas.h"
 #include "view/BytePixels.h"
 #include "view/GridGeometry.h"
+#include "view/HelperThread.h"
 
 namespace tessarin {
 
@@ -59,6 +60,11 @@ private:
 
 class TZoomedOutPainter {
 public:
+    // Pixels of cells from which a paint of one byte a pixel in cells of one pixel lays
+    // some of its rows on a helper thread. Waking it and waiting for it took about 20 us,
+    // what half of some 128 K such pixels take: smaller paints stay on one thread.
+    static constexpr int64_t kHelpedPixels = 256 * 1024;
+
     // Draws the labels of every row and the cells of the rows that lie wholly on the
     // image, and returns how many rows from the top had their cells drawn. Returns 0
     // and draws nothing when the grid has lines, has no row wholly on the image, or has
@@ -77,6 +83,7 @@ private:
     std::vector<const QRgb*> labelRows_;  // each pixel row's label pixels
     std::vector<QRgb> blankLabel_;        // a row without a label
     TLabelBlocks labels_;
+    THelperThread helper_;  // lays rows of large paints of one byte a pixel
 };
 
 }  // namespace tessarin

@@ -191,6 +191,30 @@ TEST_F(ColourPainting, ByteColumnsShowEveryPixelsValue) {
     ExpectEveryFormatAndLevel({5, 40000, 99999, 123, 77777, -3}, 0);
 }
 
+// A picture of one byte a pixel zoomed all the way out in a tall window: a paint large
+// enough for the painter's helper thread to lay some of its rows, a few at a time,
+// plainly and mirrored and descending, at two offsets.
+TEST_F(ColourPainting, ALargePackedPictureLaidOnTwoThreadsShowsEveryPixelsValue) {
+    SetClientHeight(560);
+    form->SetPictureWidth(2000);
+    Settle();
+    for (const bool turned : {false, true}) {
+        if (turned) {
+            Trigger(form->Mirror1);
+            Trigger(form->Desend1);
+        }
+        for (const int32_t offset : {1000, 37000}) {
+            SCOPED_TRACE("offset " + std::to_string(offset) + (turned ? ", mirrored, descending" : ""));
+            Show(TPixelFormat::Packed8, 0, {offset}, 3);
+            const TGridGeometry g = form->Geometry();
+            ASSERT_GE(int64_t(g.ViewRight() - form->State.OffsetWidth) * g.PaintedRows(),
+                      TZoomedOutPainter::kHelpedPixels + 2000)
+                << "a paint too small for the helper thread";
+            ASSERT_TRUE(CellsShowValues());
+        }
+    }
+}
+
 // Tile sheets: each row's bytes lie in its tiles, a tile column apart, the rows of a
 // block of tiles in their order's places, every plane on its own offset.
 class TilePainting : public ColourPainting {
