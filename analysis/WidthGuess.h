@@ -18,7 +18,7 @@ struct TWidthGuess {
 
 // The least Score of a width that stands out. Random bytes score up to about 5 (5.1 at
 // most in 1,000 windows of 64 KiB: bench/width_guess_accuracy); half of the pictures
-// guessed right score over 13, nine in ten over 6.
+// guessed right score over 13, nine in ten over 5.5.
 constexpr double kWidthStandsOut = 6.5;
 
 // The caller passes the bytes around the row in view (about 64 KiB) and says where that
@@ -35,14 +35,15 @@ constexpr size_t kRowInTheMiddle = SIZE_MAX;
 // upright edge, and fails where the rows are cut at the wrong width.
 //
 // Each block of 1 KiB from the row in view on is scored apart. For each width, its pairs
-// alike are counted against the share alike at the widths around it (W - 8 .. W + 8, or as
-// many on either side as there are above 0, where every pair is alike), pairs whose upper
-// bytes are equal and the others each against their own share, and the difference is
-// put in units of the spread that chance alone would give, at most 12 a block. Smooth
-// data makes near bytes alike at every width, so no tiny width stands out by it, and 1
-// never does. Nearer blocks weigh more (by e every 2.5 KiB, none past 16 KiB), so that a
-// table of another width after the picture cannot drown it, and Score is the weighted
-// sum over the root of the summed squared weights: for chance alone, spread 1 about 0.
+// alike are counted against the share alike at the widths around it (W - 8 .. W + 8; near
+// 0 as many on either side as reach down to 1, and for width 1 the widths 0 and 2, where 0
+// counts as every pair alike), pairs whose upper bytes are equal and the others each
+// against their own share, and the difference is put in units of the spread that chance
+// alone would give, at most 12 a block. Smooth data makes near bytes alike at every
+// width, so no tiny width stands out by it, and 1 never does. Nearer blocks weigh more
+// (by e every 2.5 KiB, none past 16 KiB), so that a table of another width after the
+// picture cannot drown it, and Score is the weighted sum over the root of the summed
+// squared weights: for chance alone, spread 1 about 0.
 //
 // Rows that repeat every W bytes also repeat every 2W, 3W: the best width gives way to
 // the least width that divides it and scores at least half as well, if the median of its
