@@ -265,6 +265,7 @@ void TForm1::Paste1Click(TMenuItem&) {
 
 void TForm1::PasteBytesAt(int32_t address, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;
+    StopFileMap();
     // One paste is one step to undo; a stroke still open ends its own step first.
     if (History.StepOpen()) History.EndStep();
     History.BeginByteStep("paste");
@@ -279,6 +280,7 @@ void TForm1::PasteBytesAt(int32_t address, const std::vector<uint8_t>& bytes) {
     TellLostHistory();
     UpdateUndoItems();
     RepaintNow();
+    StartFileMap();
 }
 
 }  // namespace tessarin

@@ -27,10 +27,15 @@ TForm1::TForm1(TApplication& app, const std::vector<std::string>& args, TSysCall
     Events.OnDropFiles = [this](const std::vector<std::string>& files) { FormDropFiles(files); };
     ScrollBar().OnChange = [this] { ScrollBar1Change(); };
     HorzScrollBar().OnChange = [this] { PanTo(HorzScrollBar().Position()); };
-    Events.OnPointer = [this](int x, int y, bool inside) { PointerMoved(x, y, inside); };
+    Events.OnPointer = [this](int x, int y, bool inside) {
+        MapHover(x, y, inside);
+        PointerMoved(x, y, inside);
+    };
 
     Guard([&] { FormCreate(args); });
 }
+
+TForm1::~TForm1() { StopFileMap(); }
 
 void TForm1::CreateMenu() {
     QMenu* file = AddMenu("&File");
@@ -94,6 +99,9 @@ void TForm1::CreateMenu() {
     CreatePixelFormatCommands(view);
     CreatePaletteCommands(view);
     CreateTileCommands(view);
+    CreateFileMapCommands(view);
+    GuessWidth1 = &AddItem(view, "GuessWidth1", "Guess width...", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_K));
+    GuessWidth1->OnClick = [this](TMenuItem&) { GuessWidth1Click(); };
 
     QMenu* width = AddMenu("Byte width", view);
     Nshortcut = &AddItem(width, "Nshortcut", ".", QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -171,7 +179,7 @@ void TForm1::DetachHandlers() {
 
 void TForm1::SetLoadedItemsEnabled(bool enabled) {
     for (auto* item : {Save1, Saveas1, Goto1, Syncoffsets1, SideBySide1, OneAfterAnother1, Exportpicture1, Copy1,
-                       Copyrange1, Paste1, Findbytes1, Findnext1, Findprevious1, Gotorecord1, PictureWidth1, Tiles1})
+                       Copyrange1, Paste1, Findbytes1, Findnext1, Findprevious1, Gotorecord1, PictureWidth1, Tiles1, GuessWidth1})
         item->SetEnabled(enabled);
 }
 
@@ -184,6 +192,9 @@ void TForm1::ShowStop(const std::string& text, const std::string& caption) {
 }
 
 void TForm1::ClearFile() {
+    // The map's thread reads the image: it stops before the image goes.
+    StopFileMap();
+    fileMap_ = {};
     DetachHandlers();
     SetLoadedItemsEnabled(false);
     ScrollBar().SetEnabled(false);
@@ -239,6 +250,7 @@ void TForm1::LoadFile() {
     ScrollBar().SetEnabled(true);
     ResizeReaction();
     UpdateStatusBar();
+    StartFileMap();
 }
 
 }  // namespace tessarin

@@ -2,7 +2,9 @@
 // The main window. Its handlers are split over the program's folders by subsystem;
 // each section below names the file that defines it.
 #include <array>
+#include <atomic>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 
 #include "app/CommandLine.h"
 #include "document/EditHistory.h"
+#include "analysis/FileMap.h"
+#include "analysis/WidthGuess.h"
 #include "document/ByteFind.h"
 #include "document/ColourBytes.h"
 #include "platform/Clipboard.h"
@@ -35,6 +39,7 @@ public:
     // Creating the window empties the state and loads the file named by the
     // first argument when it is an existing regular file.
     TForm1(TApplication& app, const std::vector<std::string>& args, TSysCalls& sys = DefaultSysCalls());
+    ~TForm1() override;
 
     TViewerState State;
     // The document's file name, exactly as it came from the command line or a dialog.
@@ -158,6 +163,26 @@ public:
     // Puts the block of tile rows that holds `address` on top and its tile in view.
     void ShowTileHolding(int64_t address);
     TMenuItem* Tiles1 = nullptr;
+
+    // view/FileMapView.cpp: the whole file as a strip beside the grid
+    void CreateFileMapCommands(QMenu* view);
+    // Works the map out afresh on its thread (after loading and after every edit), or
+    // stops that work and waits for it (before the bytes change).
+    void StartFileMap();
+    void StopFileMap();
+    void DrawFileMap();
+    // A press (or a drag's move) at x, y: on the map it scrolls there and returns true.
+    bool MapPointer(int x, int y, bool press);
+    void MapHover(int x, int y, bool inside);
+    static std::string FileMapLegend();
+    // The map as last worked out; whether it is being worked out now.
+    const TFileMap& FileMap() const { return fileMap_; }
+    bool FileMapBusy() const { return mapBusy_; }
+    TMenuItem* FileMap1 = nullptr;
+
+    // app/GuessWidth.cpp: a picture's width guessed from the bytes
+    void GuessWidth1Click();
+    TMenuItem* GuessWidth1 = nullptr;
 
     // navigation/Panning.cpp: a picture wider than the window
     // Pans so that `bytes` byte places lie left of the view (kept in range).
@@ -338,6 +363,14 @@ private:
     void RestorePaletteCheck();
     // The swatches in the status bar, made with it.
     QWidget* swatches_ = nullptr;
+    // The file map and the thread that works it out.
+    TFileMap fileMap_;
+    std::thread mapWorker_;
+    std::atomic<bool> mapStop_{false};
+    uint64_t mapGeneration_ = 0;
+    bool mapBusy_ = false, pointerOnMap_ = false, mapCursorBusy_ = false;
+    // The tile edges the last paint drew over grid lines.
+    std::vector<TRect> tileEdges_;
     // Zoomed out, the grid's rows laid whole, with what they keep across paints.
     TZoomedOutPainter zoomedOutPainter_;
 };

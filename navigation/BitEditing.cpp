@@ -26,6 +26,11 @@ bool OnGrid(const TGridGeometry& g, TScreenCell c) {
 }  // namespace
 
 void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    // On the file map a press, and the drag after it, scroll the grid.
+    if (MapPointer(x, y, true)) {
+        Events.OnMouseMove = [this](TShiftState, int mx, int my) { MapPointer(mx, my, true); };
+        return;
+    }
     if (x < State.OffsetWidth) {
         if (shift.Shift) SelectColumnLeft();
         else SelectColumnRight();
@@ -41,6 +46,8 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     State.LastRow = -1;
     State.StrokeHasSample = false;
     State.StrokeSets = button == TMouseButton::mbLeft;
+    // The map's thread reads the bytes the stroke writes: it waits until the stroke ends.
+    StopFileMap();
     // One stroke is one step to undo.
     History.BeginByteStep("stroke");
     Events.OnMouseMove = [this](TShiftState s, int mx, int my) { FormMouseMove(s, mx, my); };
@@ -107,6 +114,7 @@ void TForm1::FormMouseUp(TMouseButton, TShiftState, int, int) {
         TellLostHistory();
         UpdateUndoItems();
     }
+    if (State.MapWidth > 0 && !mapBusy_ && !mapWorker_.joinable()) StartFileMap();
 }
 
 void TForm1::BitmodeClick(TMenuItem&) { Bitmode->SetChecked(!Bitmode->Checked()); }

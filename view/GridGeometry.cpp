@@ -14,6 +14,7 @@ TGridGeometry::TGridGeometry(const TViewerState& state, const TViewOptions& opti
       clientHeight_(std::max(clientHeight, 0)),
       clientWidth_(clientWidth),
       fileSize_(state.FileSize),
+      mapWidth_(state.MapWidth),
       options_(options),
       layout_(ShapeOf(state, options), state.ColumnOffsets, state.FileSize, options) {
     pan_ = std::clamp(state.PanBytes, 0, MaxPan());
@@ -21,7 +22,7 @@ TGridGeometry::TGridGeometry(const TViewerState& state, const TViewOptions& opti
 
 int TGridGeometry::ViewRight() const {
     // The margin's first pixel column holds the line right of the last cell.
-    return std::min(GridRight() + line_, std::max(clientWidth_ - kRightMargin + line_, offsetWidth_));
+    return std::min(GridRight() + line_, std::max(clientWidth_ - RightMargin() + line_, offsetWidth_));
 }
 
 int TGridGeometry::EndShownByte() const {
@@ -31,7 +32,7 @@ int TGridGeometry::EndShownByte() const {
 
 int TGridGeometry::WholeShownBytes() const {
     // Without the pan: how many byte places the client has room for.
-    const int room = std::min(clientWidth_ - kRightMargin, offsetWidth_ + ScreenBytes() * ColumnPitch()) - offsetWidth_;
+    const int room = std::min(clientWidth_ - RightMargin(), offsetWidth_ + ScreenBytes() * ColumnPitch()) - offsetWidth_;
     return std::max(1, room / ColumnPitch());
 }
 

@@ -134,7 +134,14 @@ public:
     int GridRight() const { return offsetWidth_ + (ScreenBytes() - pan_) * ColumnPitch(); }
     // The client width the whole grid wants: the label column, every byte place, 2
     // pixels of background and the 16-pixel scroll bar.
-    int ClientWidth() const { return offsetWidth_ + ScreenBytes() * ColumnPitch() + kRightMargin; }
+    int ClientWidth() const { return offsetWidth_ + ScreenBytes() * ColumnPitch() + RightMargin(); }
+    // Right of the grid: the margin, the file map when shown, and the scroll bar.
+    int RightMargin() const { return kRightMargin + mapWidth_; }
+    // The file map's strip, between the margin and the scroll bar; empty when hidden.
+    TRect MapRect() const {
+        const int client = clientWidth_ >= kUnboundedWidth ? ClientWidth() : clientWidth_;
+        return {client - 16 - mapWidth_, 0, client - 16, clientHeight_};
+    }
     // The exclusive right edge of what is drawn of the grid: the line after the last
     // cell, or the margin before the scroll bar where the client cuts the grid.
     int ViewRight() const;
@@ -217,6 +224,7 @@ public:
 private:
     int offsetWidth_, cellWidth_, rowHeight_, line_, rowStride_, clientHeight_, clientWidth_;
     int32_t fileSize_;
+    int mapWidth_ = 0;
     TViewOptions options_;
     TPictureLayout layout_;
     int pan_ = 0;

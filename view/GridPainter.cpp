@@ -66,11 +66,10 @@ void TForm1::FormPaint() {
     const auto& s = State;
     const std::vector<QRgb> palette = ShownPalette();
     const uint8_t* bytes = s.FileBuffer.Data();
-    // Tile edges move with the pan: the grid's lines are laid afresh under the cells.
-    if (s.Tiles.On && g.LineWidth() > 0) {
-        canvas.SetBrushColor(TColor::clBtnFace);
-        canvas.FillRect({g.LabelRect(0).Right, 0, g.ViewRight(), g.ClientHeight()});
-    }
+    // Tile edges move with the pan and the zoom: the last frame's go back to grid lines.
+    canvas.SetBrushColor(TColor::clBtnFace);
+    for (const TRect& edge : tileEdges_) canvas.FillRect(edge);
+    tileEdges_.clear();
 
     // Zoomed out, without lines, the labels and the cells of the rows wholly on the
     // image are laid row after row.
@@ -117,6 +116,7 @@ void TForm1::FormPaint() {
     MarkRecordStarts();
     MarkTileEdges();
     FrameCurrentColumn(TColor::clRed);
+    DrawFileMap();
 }
 
 void TForm1::MarkTileEdges() {
@@ -128,13 +128,17 @@ void TForm1::MarkTileEdges() {
     canvas.SetBrushColor(TColor::clBtnShadow);
     const int left = g.LabelRect(0).Right, right = g.ViewRight(), bottom = g.ClientHeight();
     const int across = layout.Shape().TileWidth, height = layout.Shape().TileHeight;
+    // Each edge drawn is kept, so that the next paint puts the grid line back.
+    const auto draw = [&](const TRect& edge) {
+        canvas.FillRect(edge);
+        tileEdges_.push_back(edge);
+    };
+    for (int r = 0; r < g.PaintedRows(); r += height) draw({left, r * g.RowPitch(), right, r * g.RowPitch() + 1});
     for (int x = (g.CellsPerByte() * g.Pan() + across - 1) / across * across; x <= layout.Width(); x += across) {
         const int at = g.CellRect(x, 0).Left - 1;
         if (at >= right) break;
-        if (at >= left) canvas.FillRect({at, 0, at + 1, bottom});
+        if (at >= left) draw({at, 0, at + 1, bottom});
     }
-    for (int r = 0; r < g.PaintedRows(); ++r)
-        if (r % height == 0) canvas.FillRect({left, r * g.RowPitch(), right, r * g.RowPitch() + 1});
 }
 
 void TForm1::FrameCurrentColumn(TColor color) {

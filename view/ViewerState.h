@@ -59,6 +59,8 @@ struct TViewerState {
     } ColumnsAside;
     // Byte places of the picture panned out of view on the left.
     int PanBytes = 0;
+    // The file map's width in pixels, between the grid and the scroll bar; 0 while hidden.
+    int MapWidth = 0;
 
     // Pixels: how many bits make one and where they lie. Planar formats show ByteWidth
     // (a multiple of the planes) columns, a picture width one column a plane.
