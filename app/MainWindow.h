@@ -173,6 +173,10 @@ public:
     void DrawFileMap();
     // A press (or a drag's move) at x, y: on the map it scrolls there and returns true.
     bool MapPointer(int x, int y, bool press);
+    // Whether x lies on the map's left edge, where a drag sizes it; and that size, its
+    // left edge at x (16 to 240 pixels).
+    bool MapGrip(int x) const;
+    void SizeFileMap(int x);
     void MapHover(int x, int y, bool inside);
     static std::string FileMapLegend();
     // The map as last worked out; whether it is being worked out now.
@@ -368,7 +372,7 @@ private:
     std::thread mapWorker_;
     std::atomic<bool> mapStop_{false};
     uint64_t mapGeneration_ = 0;
-    bool mapBusy_ = false, pointerOnMap_ = false, mapCursorBusy_ = false;
+    bool mapBusy_ = false, pointerOnMap_ = false, pointerOnGrip_ = false, mapCursorBusy_ = false;
     // The tile edges the last paint drew over grid lines.
     std::vector<TRect> tileEdges_;
     // Zoomed out, the grid's rows laid whole, with what they keep across paints.

@@ -26,7 +26,12 @@ bool OnGrid(const TGridGeometry& g, TScreenCell c) {
 }  // namespace
 
 void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    // On the file map a press, and the drag after it, scroll the grid.
+    // On the file map's left edge a drag sizes it; on the map a press, and the drag after
+    // it, scroll the grid.
+    if (MapGrip(x)) {
+        Events.OnMouseMove = [this](TShiftState, int mx, int) { SizeFileMap(mx); };
+        return;
+    }
     if (MapPointer(x, y, true)) {
         Events.OnMouseMove = [this](TShiftState, int mx, int my) { MapPointer(mx, my, true); };
         return;

@@ -13,6 +13,9 @@ namespace tessarin {
 namespace {
 
 constexpr int kMapWidth = 48;
+// A drag on the strip's left edge (the margin before it and its first pixels) sizes it.
+constexpr int kGripLeft = 2, kGripRight = 2;
+constexpr int kNarrowestMap = 16, kWidestMap = 240;
 
 QRgb SliceColour(TSliceKind kind) {
     switch (kind) {
@@ -98,6 +101,21 @@ void TForm1::DrawFileMap() {
     canvas.FillRect({strip.Left, y0, strip.Left + 4, std::max(y1, y0 + 2)});
 }
 
+bool TForm1::MapGrip(int x) const {
+    const TRect strip = Geometry().MapRect();
+    return State.MapWidth > 0 && x >= strip.Left - kGripLeft && x < strip.Left + kGripRight;
+}
+
+void TForm1::SizeFileMap(int x) {
+    // The strip's right edge stays by the scroll bar; its left edge follows the pointer.
+    const int right = Geometry().MapRect().Right;
+    const int width = std::clamp(right - x, kNarrowestMap, kWidestMap);
+    if (width == State.MapWidth) return;
+    State.MapWidth = width;
+    ResizeReaction();
+    RepaintNow();
+}
+
 bool TForm1::MapPointer(int x, int y, bool press) {
     const TGridGeometry g = Geometry();
     const TRect strip = g.MapRect();
@@ -112,12 +130,15 @@ bool TForm1::MapPointer(int x, int y, bool press) {
 
 void TForm1::MapHover(int x, int y, bool inside) {
     const TRect strip = Geometry().MapRect();
-    const bool over = inside && State.MapWidth > 0 && x >= strip.Left && x < strip.Right && y >= 0;
-    if (over == pointerOnMap_ && !(over && mapBusy_ != mapCursorBusy_)) return;
+    const bool over = inside && State.MapWidth > 0 && x >= strip.Left - kGripLeft && x < strip.Right && y >= 0;
+    const bool grip = over && MapGrip(x);
+    if (over == pointerOnMap_ && grip == pointerOnGrip_ && !(over && mapBusy_ != mapCursorBusy_)) return;
     pointerOnMap_ = over;
-    mapCursorBusy_ = over && mapBusy_;
+    pointerOnGrip_ = grip;
+    mapCursorBusy_ = over && !grip && mapBusy_;
     // The busy cursor only over the map: the grid stays at work.
-    if (mapCursorBusy_) ClientWidget()->setCursor(Qt::BusyCursor);
+    if (grip) ClientWidget()->setCursor(Qt::SizeHorCursor);
+    else if (mapCursorBusy_) ClientWidget()->setCursor(Qt::BusyCursor);
     else ClientWidget()->unsetCursor();
     ClientWidget()->setToolTip(over ? QString::fromStdString(FileMapLegend()) : QString());
 }
@@ -133,7 +154,8 @@ std::string TForm1::FileMapLegend() {
                                                                   : "grey") +
                   ": " + SliceKindName(kind);
     }
-    return legend + "\nThe bar on the left marks the part in view; click or drag to go there.";
+    return legend + "\nThe bar on the left marks the part in view; click or drag to go there. Drag the strip's "
+                    "left edge to make it wider or narrower.";
 }
 
 }  // namespace tessarin

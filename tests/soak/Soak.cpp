@@ -284,7 +284,8 @@ private:
                                             "Format_1bit", "Format_planes2", "Format_planes3", "Format_planes4",
                                             "Format_packed2", "Format_packed4", "Format_packed8", "LowBitsFirst1",
                                             "PaletteGreys1", "PaletteVga1", "Preset_nes", "Preset_snes8",
-                                            "Preset_gba4", "Preset_oled", "VerticalBytes1", "TopBitFirst1"};
+                                            "Preset_gba4", "Preset_oled", "VerticalBytes1", "TopBitFirst1",
+                                            "FileMap1", "Tiles1"};
         const char* name = names[Uniform(rng_, 0, int(std::size(names)) - 1)];
         if (auto* item = form_->FindComponent(name)) item->Action()->trigger();
         return std::string("menu ") + name;
@@ -320,12 +321,12 @@ private:
         if (rows == 0) return {};
         // A grid wider than the screen shows the cells left of the scroll bar; the window
         // is no narrower than the grid otherwise.
-        if (image.width() < std::min(o.GridRight() + 18, f.AvailableClientWidth()))
+        if (image.width() < std::min(o.GridRight() + 18 + s.MapWidth, f.AvailableClientWidth()))
             return "canvas narrower than the grid and the screen ";
         // Panned, the cells from byte place `pan` on stand at the left.
         const int pan = f.Geometry().Pan();
         int inView = 0;
-        while (8 * pan + inView < 8 * s.ByteWidth && o.CellLeft(inView) + o.cellWidth / 2 < image.width() - 18)
+        while (8 * pan + inView < 8 * s.ByteWidth && o.CellLeft(inView) + o.cellWidth / 2 < image.width() - 18 - s.MapWidth)
             ++inView;
         if (inView == 0) return {};
         // The set colour: the window text colour (the window colour under Invert) in
@@ -365,7 +366,7 @@ private:
             const int x = Uniform(rng_, first, end - 1), row = Uniform(rng_, 0, rows - 1);
             const TRect r = g.CellRect(x, row);
             const int px = (r.Left + r.Right - 1) / 2, py = (r.Top + r.Bottom - 1) / 2;
-            if (px >= image.width() - 18 || py >= image.height()) continue;
+            if (px >= image.width() - 18 - f.State.MapWidth || py >= image.height()) continue;
             const int value = g.BitAt(x, row).Value(f.State.FileBuffer.Data());
             // The red frame of a current column may lie over a cell of one pixel.
             if (image.pixel(px, py) != palette[size_t(value)] && image.pixel(px, py) != f.Canvas().Rgb(TColor::clRed)) {

@@ -84,6 +84,17 @@ TEST_F(FindingPictures, TheMapShowsTheFileAndAClickScrollsThere) {
     Click(Qt::LeftButton, p.x(), p.y());
     WaitForMap();
     EXPECT_EQ(f.State.FileBuffer[2], 0x10);
+    // A drag on the strip's left edge sizes it; the window follows, the grid stays.
+    const int shown = f.ClientWidth();
+    const TRect sized = f.Geometry().MapRect();
+    SendMouse(f.ClientWidget(), QEvent::MouseButtonPress, {sized.Left, 50}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(f.ClientWidget(), QEvent::MouseMove, {sized.Left - 52, 60}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(f.ClientWidget(), QEvent::MouseButtonRelease, {sized.Left - 52, 60}, Qt::LeftButton, Qt::NoButton);
+    Settle();
+    EXPECT_EQ(f.State.MapWidth, 100);
+    EXPECT_EQ(f.ClientWidth(), shown + 52);
+    EXPECT_EQ(f.Geometry().MapRect().Right - f.Geometry().MapRect().Left, 100);
+    EXPECT_EQ(f.State.FileBuffer[2], 0x10) << "the drag painted nothing";
     // Hidden again: the grid takes its width back.
     Trigger(f.FileMap1);
     EXPECT_EQ(f.ClientWidth(), before);
