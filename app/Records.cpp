@@ -10,19 +10,6 @@
 
 namespace tessarin {
 
-namespace {
-
-// A size or number as typed, with spaces around it: decimal, or hexadecimal after 0x.
-// Nothing for anything else.
-std::optional<int64_t> ReadCount(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
-    const int64_t value = ParseCount(text);
-    return value >= 0 ? std::optional<int64_t>(value) : std::nullopt;
-}
-
-}  // namespace
-
 void TForm1::CreateRecordCommands(QMenu* view) {
     Records1 = &AddItem(view, "Records1", "Records...");
     Records1->OnClick = [this](TMenuItem& s) { Records1Click(s); };
@@ -38,9 +25,9 @@ void TForm1::Records1Click(TMenuItem&) {
          "Record size in bytes, empty for none (decimal, or 0x for hexadecimal):"},
         {std::to_string(s.RecordHeader), s.RecordSize > 0 ? std::to_string(s.RecordSize) : ""});
     if (!answer || answer->size() != 2) return;
-    const auto header = ReadCount((*answer)[0].empty() ? "0" : (*answer)[0]);
+    const auto header = ParseTypedCount((*answer)[0].empty() ? "0" : (*answer)[0]);
     const auto size = (*answer)[1].find_first_not_of(' ') == std::string::npos ? std::optional<int64_t>(0)
-                                                                               : ReadCount((*answer)[1]);
+                                                                               : ParseTypedCount((*answer)[1]);
     if (!header || !size || *header > kMaxFileSize || *size > kMaxFileSize) {
         ShowStop("Invalid records: type sizes in bytes, decimal or hexadecimal after 0x; an empty record size "
                  "turns records off.",
@@ -65,7 +52,7 @@ void TForm1::Gotorecord1Click(TMenuItem& sender) {
     const int64_t current = top >= s.RecordHeader ? (top - s.RecordHeader) / s.RecordSize : 0;
     const std::string text = Application().Dialogs().InputBox(
         this, "Go to record", "Record number (decimal, or 0x for hexadecimal):", std::to_string(current));
-    const auto number = ReadCount(text);
+    const auto number = ParseTypedCount(text);
     const int64_t address = number ? s.RecordHeader + *number * s.RecordSize : -1;
     if (!number || *number > kMaxFileSize || address >= s.FileSize) {
         ShowStop("Invalid record number.", "Error");
@@ -122,7 +109,7 @@ void TForm1::GotoTile() {
     const int64_t current = layout.TileAt(0, 0);
     const std::string text = Application().Dialogs().InputBox(
         this, "Go to tile", "Tile number (decimal, or 0x for hexadecimal):", std::to_string(current));
-    const auto number = ReadCount(text);
+    const auto number = ParseTypedCount(text);
     const int64_t tileBytes = layout.Shape().TileBytes;
     if (!number || *number > kMaxFileSize / std::max<int64_t>(tileBytes, 1) ||
         layout.TileStart(0) + *number * tileBytes >= State.FileSize) {

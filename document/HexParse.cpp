@@ -29,4 +29,11 @@ int ParseRowStride(const std::string& text) {
     return value >= 1 && value <= 65536 ? int(value) : -1;
 }
 
+std::optional<int64_t> ParseTypedCount(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    const int64_t value = ParseCount(text);
+    return value >= 0 ? std::optional<int64_t>(value) : std::nullopt;
+}
+
 }  // namespace tessarin

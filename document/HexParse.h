@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tessarin {
@@ -12,6 +13,9 @@ int64_t ParseHexOffset(const std::string& text);
 // A typed count: decimal digits, or hexadecimal digits after 0x or 0X, with no spaces
 // or sign, value at most FFFFFFFF. Returns the value, or -1 for anything else.
 int64_t ParseCount(const std::string& text);
+
+// A count (above) as typed in a box, with spaces around it; nothing for anything else.
+std::optional<int64_t> ParseTypedCount(std::string text);
 
 // A typed row stride: a count (above) from 1 to 65536. Returns the value, or -1 for
 // anything else.

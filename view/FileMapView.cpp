@@ -129,6 +129,8 @@ bool TForm1::MapPointer(int x, int y, bool press) {
 }
 
 void TForm1::MapHover(int x, int y, bool inside) {
+    // Without a map, a pointer move has nothing to do here.
+    if (State.MapWidth == 0 && !pointerOnMap_) return;
     const TRect strip = Geometry().MapRect();
     const bool over = inside && State.MapWidth > 0 && x >= strip.Left - kGripLeft && x < strip.Right && y >= 0;
     const bool grip = over && MapGrip(x);

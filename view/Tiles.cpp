@@ -12,13 +12,6 @@ namespace {
 
 constexpr const char* kOrderNames[] = {"Rows", "Columns", "8\u00D716 pairs"};
 
-std::optional<int64_t> Count(const std::string& text) {
-    const size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
-    if (first == std::string::npos) return std::nullopt;
-    const int64_t value = ParseCount(text.substr(first, last - first + 1));
-    return value >= 0 ? std::optional<int64_t>(value) : std::nullopt;
-}
-
 }  // namespace
 
 void TForm1::CreateTileCommands(QMenu* view) {
@@ -37,9 +30,10 @@ void TForm1::Tiles1Click() {
          t.Bytes > 0 ? std::to_string(t.Bytes) : ""});
     if (!answer || answer->size() != 4) return;
     if ((*answer)[0].find_first_not_of(' ') == std::string::npos) return SetTiles({});
-    const auto width = Count((*answer)[0]), height = Count((*answer)[1]), across = Count((*answer)[2]);
+    const auto width = ParseTypedCount((*answer)[0]), height = ParseTypedCount((*answer)[1]);
+    const auto across = ParseTypedCount((*answer)[2]);
     const bool noBytes = (*answer)[3].find_first_not_of(' ') == std::string::npos;
-    const auto bytes = noBytes ? std::optional<int64_t>(0) : Count((*answer)[3]);
+    const auto bytes = noBytes ? std::optional<int64_t>(0) : ParseTypedCount((*answer)[3]);
     if (!width || *width < 8 || *width > 64 || *width % 8 != 0 || !height || *height < 1 || *height > 64 || !across ||
         *across < 1 || *across > 256 || !bytes || *bytes > (1 << 20) || (!noBytes && *bytes == 0)) {
         ShowStop("Invalid tiles: a width of 8 to 64 pixels in steps of 8, a height of 1 to 64 pixels, 1 to 256 "

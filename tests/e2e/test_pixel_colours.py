@@ -32,31 +32,6 @@ PAINTED = (4, 6)  # (x, y) of a pixel of value 0 in the tile
 TAIL = 240        # random bytes after the tile
 
 
-def tile_bytes():
-    """Plane 0's eight bytes (each value's bit 0), then plane 1's (bit 1), the leftmost
-    pixel in the most significant bit."""
-    planes = [bytearray(8), bytearray(8)]
-    for y, row in enumerate(TILE):
-        for x, digit in enumerate(row):
-            for j in range(2):
-                if int(digit) >> j & 1:
-                    planes[j][y] |= 0x80 >> x
-    return bytes(planes[0] + planes[1])
-
-
-def values_from(data, plane0, plane1):
-    """The 8 x 8 pixel values two plane columns show from these addresses, worked out
-    from the bytes as planar 2-bit pixels: plane 0 gives bit 0, plane 1 bit 1."""
-    return [[(data[plane0 + y] >> (7 - x) & 1) | (data[plane1 + y] >> (7 - x) & 1) << 1 for x in range(8)]
-            for y in range(8)]
-
-
-def write_gpl(path):
-    lines = ["GIMP Palette", "Name: tile", "Columns: 4", "#"]
-    lines += [f"{r:3d} {g:3d} {b:3d}\tcolour {i}" for i, (r, g, b) in enumerate(PALETTE)]
-    path.write_text("\n".join(lines) + "\n")
-
-
 def shown_values(grid, shot):
     """The palette index of each cell of the top 8 x 8, or a string saying which cell
     shows something else than one palette colour."""
@@ -72,10 +47,6 @@ def shown_values(grid, shot):
     return values
 
 
-def as_text(values):
-    return "\n".join("".join(map(str, row)) for row in values)
-
-
 def expect_tile(session, window, grid, what, expected):
     def probe(shot):
         got = shown_values(grid, shot)
@@ -83,7 +54,7 @@ def expect_tile(session, window, grid, what, expected):
             return got
         if got == expected:
             return None
-        return f"the screen shows\n{as_text(got)}\nexpected\n{as_text(expected)}"
+        return f"the screen shows\n{xh.values_text(got)}\nexpected\n{xh.values_text(expected)}"
 
     session.wait_picture(window, what, probe)
 
@@ -99,12 +70,12 @@ def unknown_format(session, path):
 
 def test(session):
     rng = random.Random(2)
-    data = bytearray(tile_bytes() + bytes(rng.randrange(256) for _ in range(TAIL)))
-    xh.check(values_from(data, 0, 8) == [[int(d) for d in row] for row in TILE], "the tile's bytes are not planar")
+    data = bytearray(xh.planar_tile_bytes(TILE) + bytes(rng.randrange(256) for _ in range(TAIL)))
+    xh.check(xh.planar_tile_values(data, 0, 8) == [[int(d) for d in row] for row in TILE], "the tile's bytes are not planar")
     path = session.tmp / "tile.chr"
     path.write_bytes(data)
     palette = session.tmp / "tile.gpl"
-    write_gpl(palette)
+    xh.write_gpl(palette, PALETTE)
 
     unknown_format(session, path)
 
@@ -115,10 +86,10 @@ def test(session):
     grid = xh.Grid()  # both planes make one picture one byte across
 
     # Both planes from address 0: each pixel 0 or 3, as plane 0's bit.
-    expect_tile(session, window, grid, "both plane columns at address 0", values_from(data, 0, 0))
+    expect_tile(session, window, grid, "both plane columns at address 0", xh.planar_tile_values(data, 0, 0))
     session.key("Tab")
     session.answer_box(window, "ctrl+g", "Goto", "8")
-    expect_tile(session, window, grid, "plane 1 eight bytes on: the tile", values_from(data, 0, 8))
+    expect_tile(session, window, grid, "plane 1 eight bytes on: the tile", xh.planar_tile_values(data, 0, 8))
 
     x, y = PAINTED
     xh.check(TILE[y][x] == "0", "the painted pixel must hold 0")
@@ -128,7 +99,7 @@ def test(session):
     edited = bytearray(data)
     edited[y] |= 0x80 >> x
     edited[8 + y] |= 0x80 >> x
-    painted = values_from(edited, 0, 8)
+    painted = xh.planar_tile_values(edited, 0, 8)
     xh.check(painted[y][x] == 3, "the edit gives the pixel the value 3")
     expect_tile(session, window, grid, "the pixel painted in colour 3", painted)
 

@@ -51,23 +51,9 @@ PAINTED_TILE = 5  # on the second row of the sheet, second from the left
 PALETTE = [(32, 96, 200), (250, 200, 40), (40, 170, 70), (150, 30, 120)]
 
 
-def tile_bytes(rows):
-    """Plane 0's eight bytes (each value's bit 0), then plane 1's (bit 1), the leftmost
-    pixel in the most significant bit."""
-    planes = [bytearray(8), bytearray(8)]
-    for y, row in enumerate(rows):
-        for x, digit in enumerate(row):
-            for j in range(2):
-                if int(digit) >> j & 1:
-                    planes[j][y] |= 0x80 >> x
-    return bytes(planes[0] + planes[1])
-
-
 def tile_values(data, t):
     """Tile t's 8 x 8 pixel values worked out from the file's bytes."""
-    base = 16 * t
-    return [[(data[base + y] >> (7 - x) & 1) | (data[base + 8 + y] >> (7 - x) & 1) << 1 for x in range(8)]
-            for y in range(8)]
+    return xh.planar_tile_values(data, 16 * t, 16 * t + 8)
 
 
 def look_alikes(values):
@@ -78,12 +64,6 @@ def look_alikes(values):
         square = [list(row) for row in zip(*square[::-1])]
     swapped = [[[{1: 2, 2: 1}.get(v, v) for v in row] for row in shape] for shape in turns]
     return turns[1:] + swapped
-
-
-def write_gpl(path):
-    lines = ["GIMP Palette", "Name: tile", "Columns: 4", "#"]
-    lines += [f"{r:3d} {g:3d} {b:3d}\tcolour {i}" for i, (r, g, b) in enumerate(PALETTE)]
-    path.write_text("\n".join(lines) + "\n")
 
 
 def tile_origin(t):
@@ -110,10 +90,6 @@ def shown_tiles(grid, shot):
     return tiles
 
 
-def as_text(values):
-    return "\n".join("".join(map(str, row)) for row in values)
-
-
 def expect_tiles(session, window, grid, what, data):
     expected = [tile_values(data, t) for t in range(SHOWN)]
 
@@ -125,7 +101,7 @@ def expect_tiles(session, window, grid, what, data):
         if not wrong:
             return None
         t = wrong[0]
-        return f"tiles {wrong} differ; tile {t} shows\n{as_text(got[t])}\nexpected\n{as_text(expected[t])}"
+        return f"tiles {wrong} differ; tile {t} shows\n{xh.values_text(got[t])}\nexpected\n{xh.values_text(expected[t])}"
 
     return session.wait_picture(window, what, probe)
 
@@ -171,7 +147,7 @@ def refused(session, path):
 
 def test(session):
     rng = random.Random(5)
-    data = bytearray(b"".join(tile_bytes(rows) for rows in TILES))
+    data = bytearray(b"".join(xh.planar_tile_bytes(rows) for rows in TILES))
     data += bytes(rng.randrange(256) for _ in range(16 * TILE_COUNT - len(data)))
     hand_built = [[[int(d) for d in row] for row in rows] for rows in TILES]
     for t, values in enumerate(hand_built):
@@ -183,7 +159,7 @@ def test(session):
     path = session.tmp / "tiles.chr"
     path.write_bytes(data)
     palette = session.tmp / "tile.gpl"
-    write_gpl(palette)
+    xh.write_gpl(palette, PALETTE)
 
     refused(session, path)
 

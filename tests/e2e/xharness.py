@@ -385,6 +385,36 @@ def file_rows(data, offset, rows):
 # ----------------------------------------------------------------------------
 # The X server, the program and the input devices
 
+def planar_tile_bytes(rows):
+    """An 8 x 8 tile of 2-bit values (rows of digits) as two bit planes: plane 0's eight
+    bytes (each value's bit 0), then plane 1's (bit 1), the leftmost pixel in bit 7."""
+    planes = [bytearray(8), bytearray(8)]
+    for y, row in enumerate(rows):
+        for x, digit in enumerate(row):
+            for j in range(2):
+                if int(digit) >> j & 1:
+                    planes[j][y] |= 0x80 >> x
+    return bytes(planes[0] + planes[1])
+
+
+def planar_tile_values(data, plane0, plane1):
+    """The 8 x 8 values of two bit planes at these addresses: plane 0 gives bit 0."""
+    return [[(data[plane0 + y] >> (7 - x) & 1) | (data[plane1 + y] >> (7 - x) & 1) << 1 for x in range(8)]
+            for y in range(8)]
+
+
+def write_gpl(path, palette):
+    """A GIMP palette of these (r, g, b) colours."""
+    lines = ["GIMP Palette", "Name: tile", "Columns: 4", "#"]
+    lines += [f"{r:3d} {g:3d} {b:3d}\tcolour {i}" for i, (r, g, b) in enumerate(palette)]
+    path.write_text("\n".join(lines) + "\n")
+
+
+def values_text(values):
+    """Rows of pixel values as lines of digits, for a failure's message."""
+    return "\n".join("".join(map(str, row)) for row in values)
+
+
 def wait_file_bytes(what, path, expected, timeout=DEFAULT_TIMEOUT):
     """Waits until the file holds exactly `expected`; a failure names the first bytes
     that differ (address, on disk, expected) and both sizes."""
