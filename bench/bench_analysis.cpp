@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "analysis/FileMap.h"
 #include "analysis/WidthGuess.h"
+#include "support/ConsoleTiles.h"
 #include "support/HiddenPictures.h"
+#include "view/FormatText.h"
+#include "view/PresetGuess.h"
 
 namespace {
 
@@ -93,10 +97,27 @@ void BM_GuessWidth(benchmark::State& state) {
         state.SkipWithError("the picture's width was not found");
 }
 
+// The ready-made tile formats scored over 64 KiB of random bytes with a sheet of NES
+// tiles from the middle on.
+void BM_ScorePresets(benchmark::State& state) {
+    test::TSeededRandom random(1);
+    std::vector<uint8_t> bytes = test::RandomBytes(size_t(64) << 10, 2);
+    const auto sheet = test::DrawTileSheet("nes", 2, 2048, random);  // 32 KiB
+    std::copy(sheet.begin(), sheet.begin() + std::ptrdiff_t(bytes.size() / 2), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
+    std::vector<TPresetScore> scores;
+    for (auto _ : state) {
+        scores = ScorePresets(bytes.data(), bytes.size(), bytes.size() / 2);
+        benchmark::DoNotOptimize(scores);
+    }
+    if (scores.empty() || std::string(FormatPresets()[scores.front().Preset].Name) != "nes")
+        state.SkipWithError("the NES tiles were not found");
+}
+
 }  // namespace
 
 BENCHMARK(BM_MemchrBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFile)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuessWidth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScorePresets)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

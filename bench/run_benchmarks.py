@@ -107,7 +107,7 @@ def find_figures(build, rows, noise, runs):
 
 
 def analysis_figures(build, rows, noise, runs):
-    """The file map of 1 GiB against one memchr over the same bytes; a width guess over 64 KiB against one memcpy."""
+    """The file map of 1 GiB against one memchr over the same bytes; a width guess and the tile formats' scores over 64 KiB against one memcpy."""
     samples = {}
     for _ in range(max(3, runs // 2)):
         out = subprocess.run([os.path.join(build, "bench", "bench_analysis"), "--benchmark_format=json"],
@@ -122,6 +122,9 @@ def analysis_figures(build, rows, noise, runs):
     rows.append(("  the same on one thread", "one memchr over the same bytes", ms["BM_MapFile/1"], base, "ms", None))
     rows.append(("Width guess over 64 KiB around a picture, widths 1 to 512, one core", "one memcpy of the same 64 KiB",
                  1000 * ms["BM_GuessWidth"], 1000 * ms["BM_MemcpyBaseline"], "µs", "at most 100,000 µs"))
+    rows.append(("  the tile formats' scores over the same 64 KiB (NES tiles), one core", "one memcpy of the same 64 KiB",
+                 1000 * ms["BM_ScorePresets"], 1000 * ms["BM_MemcpyBaseline"], "µs",
+                 "with the width guess at most 100,000 µs"))
     noise.update({"analysis " + n[3:]: spread(v) for n, v in samples.items()})
 
 

@@ -1,7 +1,8 @@
 // How often the width guess is right: pictures drawn at random (tests/support/
 // HiddenPictures.h) hidden in random bytes and in real binaries, each guessed from the
-// 64 KiB around its first row; and how high random bytes alone score. Prints the
-// README's table.
+// 64 KiB around its first row, and how often a tile format would stand out ahead of it;
+// how high random bytes alone score; and how often each console's tile sheets are read
+// in their own format. Prints the README's tables.
 //
 //   width_guess_accuracy [PICTURES [SEED [BINARY ...]]]    (100, 1, /bin/bash)
 #include <algorithm>
@@ -13,7 +14,10 @@
 #include <vector>
 
 #include "analysis/WidthGuess.h"
+#include "support/ConsoleTiles.h"
 #include "support/HiddenPictures.h"
+#include "view/FormatText.h"
+#include "view/PresetGuess.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ using namespace tessarin;
 struct TTally {
     int Pictures = 0, First = 0, InFive = 0, FirstStandingOut = 0;
     int OneBit = 0, OneBitFirst = 0;
+    int TileFormatAhead = 0;  // a tile format stood out, so the window would list it first
 };
 
 TTally Guess(const std::vector<uint8_t>& background, int pictures, uint64_t seed) {
@@ -39,6 +44,8 @@ TTally Guess(const std::vector<uint8_t>& background, int pictures, uint64_t seed
         tally.FirstStandingOut += first && !guess.NothingStandsOut;
         tally.OneBit += picture.OneBit;
         tally.OneBitFirst += first && picture.OneBit;
+        const auto presets = ScorePresets(hidden.Around.data(), hidden.Around.size(), hidden.FirstRow);
+        tally.TileFormatAhead += !presets.empty() && TileFormatFirst(presets.front(), guess);
     }
     return tally;
 }
@@ -48,11 +55,36 @@ std::string Percent(int count, int of) {
 }
 
 void PrintRow(const std::string& background, const TTally& t) {
-    std::printf("| %s | %d (%d at 1 bit, %d at 8 bits) | %s | %s | %s | %s | %s |\n", background.c_str(), t.Pictures,
+    std::printf("| %s | %d (%d at 1 bit, %d at 8 bits) | %s | %s | %s | %s | %s | %d |\n", background.c_str(), t.Pictures,
                 t.OneBit, t.Pictures - t.OneBit, Percent(t.First, t.Pictures).c_str(),
                 Percent(t.InFive, t.Pictures).c_str(), Percent(t.FirstStandingOut, t.Pictures).c_str(),
                 Percent(t.OneBitFirst, t.OneBit).c_str(),
-                Percent(t.First - t.OneBitFirst, t.Pictures - t.OneBit).c_str());
+                Percent(t.First - t.OneBitFirst, t.Pictures - t.OneBit).c_str(), t.TileFormatAhead);
+}
+
+// Sheets of `sheets` x 512 tiles of one console, each hidden in random bytes, the row in
+// view a few bytes before its first tile: how often its format comes first, lined up on
+// that tile, and how often it is among the first three.
+void PrintTileRow(const char* name, int bits, int sheets, uint64_t seed) {
+    int first = 0, inThree = 0, none = 0, aheadOfWidths = 0;
+    for (int n = 0; n < sheets; ++n) {
+        test::TSeededRandom random(seed + uint64_t(n));
+        std::vector<uint8_t> bytes = test::RandomBytes(size_t(64) << 10, seed * 7 + uint64_t(n));
+        const auto sheet = test::DrawTileSheet(name, bits, 512, random);
+        const size_t at = size_t(random.Between(8192, 24576)), rowInView = at - size_t(random.Between(1, 8));
+        std::copy(sheet.begin(), sheet.begin() + std::ptrdiff_t(std::min(sheet.size(), bytes.size() - at)),
+                  bytes.begin() + std::ptrdiff_t(at));
+        const auto scores = ScorePresets(bytes.data(), bytes.size(), rowInView);
+        const auto right = [&](const TPresetScore& s) {
+            return s.Score >= kPresetStandsOut && std::string(FormatPresets()[s.Preset].Name) == name && s.Start == at;
+        };
+        first += !scores.empty() && right(scores.front());
+        const TWidthGuess widths = GuessWidth(bytes.data(), bytes.size(), 1, 512, rowInView);
+        aheadOfWidths += !scores.empty() && right(scores.front()) && TileFormatFirst(scores.front(), widths);
+        inThree += std::any_of(scores.begin(), scores.begin() + std::ptrdiff_t(std::min<size_t>(3, scores.size())), right);
+        none += scores.empty() || scores.front().Score < kPresetStandsOut;
+    }
+    std::printf("| %s | %d | %d | %d | %d | %d |\n", name, sheets, first, aheadOfWidths, inThree, none);
 }
 
 }  // namespace
@@ -66,7 +98,8 @@ int main(int argc, char** argv) {
 
     std::printf(
         "| Hidden in | Pictures | First guess right | Right within the five | First right, standing out | "
-        "1-bit pictures first right | 8-bit pictures first right |\n|---|---|---|---|---|---|---|\n");
+        "1-bit pictures first right | 8-bit pictures first right | A tile format ahead |\n"
+        "|---|---|---|---|---|---|---|---|\n");
     PrintRow("random bytes", Guess(test::RandomBytes(size_t(16) << 20, seed), pictures, seed * 1000));
     for (size_t b = 0; b < binaries.size(); ++b) {
         std::ifstream file(binaries[b], std::ios::binary);
@@ -93,5 +126,12 @@ int main(int argc, char** argv) {
         "\nRandom bytes alone, %d windows of 64 KiB: nothing stands out in %d; the highest score %.1f "
         "(a width stands out from %.1f). Seed %llu.\n",
         kWindows, nothing, highest, kWidthStandsOut, static_cast<unsigned long long>(seed));
+
+    std::printf("\n| Tiles of | Sheets | First, lined up | and ahead of the widths | Among the first three | Nothing stands out |\n"
+                "|---|---|---|---|---|---|\n");
+    for (const auto& [name, bits] : {std::pair{"nes", 2}, std::pair{"gb", 2}, std::pair{"snes4", 4},
+                                     std::pair{"snes8", 8}, std::pair{"sms", 4}, std::pair{"md", 4},
+                                     std::pair{"gba4", 4}, std::pair{"gba8", 8}})
+        PrintTileRow(name, bits, pictures / 5, seed * 1000);
     return 0;
 }

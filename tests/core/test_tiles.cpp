@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "view/FormatText.h"
+#include "support/ConsoleTiles.h"
 #include "view/GridGeometry.h"
 
 namespace tessarin {
 namespace {
 
-using TTile = std::array<std::array<int, 8>, 8>;  // [y][x] colour values
+using test::EncodeTile;
+using test::TTile;
 
 // A tile with values 0 .. 2^bits - 1 everywhere and no symmetry.
 TTile TestTile(int bits) {
@@ -21,40 +23,6 @@ TTile TestTile(int bits) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) t[size_t(y)][size_t(x)] = (x * 7 + y * 3 + x * y) % (1 << bits);
     return t;
-}
-
-// The tile's bytes as each console stores one, written from the published layouts.
-std::vector<uint8_t> Encode(const std::string& name, const TTile& t) {
-    const auto bit = [&](int x, int y, int plane) { return (t[size_t(y)][size_t(x)] >> plane) & 1; };
-    // Row y of plane p as one byte, leftmost pixel in bit 7.
-    const auto planeRow = [&](int y, int p) {
-        int byte = 0;
-        for (int x = 0; x < 8; ++x) byte |= bit(x, y, p) << (7 - x);
-        return uint8_t(byte);
-    };
-    std::vector<uint8_t> out;
-    if (name == "nes") {  // plane 0's eight rows, then plane 1's
-        for (int p = 0; p < 2; ++p)
-            for (int y = 0; y < 8; ++y) out.push_back(planeRow(y, p));
-    } else if (name == "gb" || name == "snes2") {  // each row: plane 0, plane 1
-        for (int y = 0; y < 8; ++y) out.insert(out.end(), {planeRow(y, 0), planeRow(y, 1)});
-    } else if (name == "snes4" || name == "snes8") {  // pairs of planes, interleaved by row, 16 bytes a pair
-        for (int pair = 0; pair < (name == "snes4" ? 2 : 4); ++pair)
-            for (int y = 0; y < 8; ++y) out.insert(out.end(), {planeRow(y, 2 * pair), planeRow(y, 2 * pair + 1)});
-    } else if (name == "sms") {  // each row: planes 0 to 3
-        for (int y = 0; y < 8; ++y)
-            for (int p = 0; p < 4; ++p) out.push_back(planeRow(y, p));
-    } else if (name == "md" || name == "gba4") {  // four bytes a row, two pixels a byte
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; x += 2) {
-                const int left = t[size_t(y)][size_t(x)], right = t[size_t(y)][size_t(x + 1)];
-                out.push_back(uint8_t(name == "md" ? left << 4 | right : right << 4 | left));
-            }
-    } else if (name == "gba8") {  // a byte a pixel
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) out.push_back(uint8_t(t[size_t(y)][size_t(x)]));
-    }
-    return out;
 }
 
 // A window's state for a preset read from its text, with the file's bytes from `at`.
@@ -95,7 +63,7 @@ TEST(Tiles, EachPresetShowsATileBuiltByHand) {
         // Two tiles, the second made of other values, after some bytes of noise.
         std::vector<uint8_t> bytes(40, 0xA5);
         for (const TTile* t : {&tile, &second}) {
-            const auto encoded = Encode(name, *t);
+            const auto encoded = EncodeTile(name, *t);
             ASSERT_EQ(int(encoded.size()), read.Format.TileBytes);
             bytes.insert(bytes.end(), encoded.begin(), encoded.end());
         }

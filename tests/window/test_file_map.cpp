@@ -6,6 +6,7 @@
 #include <random>
 
 #include "document/HexText.h"
+#include "support/ConsoleTiles.h"
 #include "support/HiddenPictures.h"
 #include "support/TestSupport.h"
 
@@ -126,7 +127,39 @@ TEST_F(FindingPictures, GuessWidthFindsAHiddenPictureOrSaysNothingStandsOut) {
     PressKey(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(dialogs.ChoicesAsked.size(), 1u);
     ASSERT_EQ(dialogs.Messages.size(), 1u);
-    EXPECT_NE(dialogs.Messages[0].Text.find("No width stands out"), std::string::npos) << dialogs.Messages[0].Text;
+    EXPECT_NE(dialogs.Messages[0].Text.find("No width or tile format stands out"), std::string::npos)
+        << dialogs.Messages[0].Text;
+}
+
+TEST_F(FindingPictures, GuessWidthOffersTheTileFormatAndLinesItsTilesUp) {
+    auto bytes = RandomBytes(256 << 10, 5);
+    TSeededRandom random(1);
+    const auto sheet = DrawTileSheet("nes", 2, 1024, random);
+    const size_t at = 100003;
+    std::copy(sheet.begin(), sheet.end(), bytes.begin() + std::ptrdiff_t(at));
+    auto& f = StartWith(bytes);
+    SetClientHeight(300);
+    // The top row a few bytes before the sheet.
+    dialogs.InputAnswers.push_back(HexText(int64_t(at) - 5));
+    PressKey(Qt::Key_G, Qt::ControlModifier);
+    dialogs.ChoiceAnswers.push_back(0);
+    PressKey(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(dialogs.ChoicesAsked.size(), 1u) << (dialogs.Messages.empty() ? "" : dialogs.Messages[0].Text);
+    const std::string first = dialogs.ChoicesAsked[0].Choices[0];
+    EXPECT_NE(first.find("NES / Famicom 2 bpp tiles from " + HexText(int64_t(at), 8)), std::string::npos) << first;
+    ASSERT_EQ(f.State.PixelFormat, TPixelFormat::Planes2);
+    ASSERT_TRUE(f.State.Tiles.On);
+    // The sheet's first tiles in the top row, each pixel as the NES stores it: plane 0's
+    // eight rows, then plane 1's.
+    const TGridGeometry g = f.Geometry();
+    for (int tile = 0; tile < 4; ++tile)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const uint8_t* t = sheet.data() + 16 * tile;
+                const int expected = ((t[y] >> (7 - x)) & 1) | ((t[8 + y] >> (7 - x)) & 1) << 1;
+                ASSERT_EQ(g.BitAt(8 * tile + x, y).Value(f.State.FileBuffer.Data()), expected)
+                    << "tile " << tile << " pixel " << x << "," << y;
+            }
 }
 
 }  // namespace
