@@ -52,7 +52,7 @@ void TForm1::CreateEditCommands(QMenu* edit) {
 
 void TForm1::CopyformatClick(TMenuItem& sender) { sender.SetChecked(true); }
 
-void TForm1::CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, const QImage& picture,
+void TForm1::CopyBytes(const std::vector<uint8_t>& bytes, int64_t startAddress, const QImage& picture,
                        size_t rowLength) {
     std::string text;
     if (Copyformat1CArray->Checked()) text = FormatCArray(bytes, uint32_t(startAddress), rowLength);
@@ -68,9 +68,9 @@ namespace {
 // up; under Mirror that runs from the right. One column alone is no picture row.
 bool LinedUpSideBySide(const TGridGeometry& g) {
     if (g.ByteWidth() < 2) return false;
-    const int32_t first = g.Address(0, 0);
+    const int64_t first = g.Address(0, 0);
     for (int c = 1; c < g.ByteWidth(); ++c)
-        if (g.Address(c, 0) != int32_t((int64_t(first) + c) % g.FileSize())) return false;
+        if (g.Address(c, 0) != (first + c) % g.FileSize()) return false;
     return true;
 }
 
@@ -87,8 +87,8 @@ public:
     // Bytes a line of text: 0 for the format's own layout.
     size_t RowLength() const { return picture_ || sideBySide_ ? size_t(Width()) : 0; }
     // The address of byte j of screen row r.
-    int32_t Address(int j, int64_t r) const {
-        if (picture_) return int32_t(g_.Layout().Address(current_, r, j));
+    int64_t Address(int j, int64_t r) const {
+        if (picture_) return g_.Layout().Address(current_, r, j);
         return g_.Address(sideBySide_ ? j : current_, r);
     }
     // Byte j's place on the screen from the left, and back.
@@ -131,7 +131,7 @@ TForm1::TCopyRows TForm1::CopiedRows() const {
                                          : layout.StepStart(layout.LeadColumn(), int64_t(steps - 1) * g.RowsPerStep());
         copy.Bytes.clear();
         for (int64_t i = 0; i < length; ++i) copy.Bytes.push_back(image[(first + i) % s.FileSize]);
-        copy.Start = int32_t(first);
+        copy.Start = first;
         copy.RowLength = size_t(layout.Shape().TileBytes);
         copy.Picture = PixelPicture(g, image, steps * g.RowsPerStep(),
                                     g.Layout().BitsPerPixel() > 1 ? ShownPalette() : std::vector<QRgb>{kWhite, kBlack});
@@ -143,7 +143,7 @@ TForm1::TCopyRows TForm1::CopiedRows() const {
         const int64_t start = s.RecordHeader + (top - s.RecordHeader) / s.RecordSize * s.RecordSize;
         const int64_t end = std::min(start + s.RecordSize, int64_t(s.FileSize));
         const int64_t rows = (end - start + s.RowStride - 1) / s.RowStride;
-        copy.Start = int32_t(start);
+        copy.Start = start;
         copy.RowLength = size_t(width);
         std::vector<std::vector<uint8_t>> shown(static_cast<size_t>(rows));
         for (int64_t r = 0; r < rows; ++r) {
@@ -237,7 +237,7 @@ void TForm1::Copyrange1Click(TMenuItem&) {
         const size_t p = rowLength > 1 ? size_t(shape.PlaceOf(int(j))) : 0;
         shown[row * rowLength + p] = bytes[a];
     }
-    CopyBytes(bytes, int32_t(start), BytesPicture(shown, copy.Masks, kBlack, kWhite), rowLength);
+    CopyBytes(bytes, start, BytesPicture(shown, copy.Masks, kBlack, kWhite), rowLength);
 }
 
 void TForm1::Paste1Click(TMenuItem&) {
@@ -252,7 +252,7 @@ void TForm1::Paste1Click(TMenuItem&) {
         ShowStop("Nothing was pasted. " + parsed.Error);
         return;
     }
-    const int32_t address = Geometry().Address(State.CurrentColumn, 0);
+    const int64_t address = Geometry().Address(State.CurrentColumn, 0);
     const int64_t room = int64_t(State.FileSize) - address;
     if (int64_t(parsed.Bytes.size()) > room) {
         ShowStop("Nothing was pasted: the clipboard holds " + HexText(int64_t(parsed.Bytes.size())) +
@@ -263,7 +263,7 @@ void TForm1::Paste1Click(TMenuItem&) {
     PasteBytesAt(address, parsed.Bytes);
 }
 
-void TForm1::PasteBytesAt(int32_t address, const std::vector<uint8_t>& bytes) {
+void TForm1::PasteBytesAt(int64_t address, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;
     StopFileMap();
     // One paste is one step to undo; a stroke still open ends its own step first.
@@ -271,7 +271,7 @@ void TForm1::PasteBytesAt(int32_t address, const std::vector<uint8_t>& bytes) {
     History.BeginByteStep("paste");
     uint8_t* image = State.FileBuffer.Data() + address;
     for (size_t i = 0; i < bytes.size(); ++i) {
-        History.RecordByte(uint32_t(address) + uint32_t(i), image[i], bytes[i]);
+        History.RecordByte(address + int64_t(i), image[i], bytes[i]);
         image[i] = bytes[i];
     }
     History.EndStep();

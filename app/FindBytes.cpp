@@ -49,7 +49,7 @@ void TForm1::FindAgain(TMenuItem& sender, bool forward) {
 void TForm1::FindFromTopRow(bool forward) {
     const auto& s = State;
     const int c = s.CurrentColumn;
-    const int32_t top = Geometry().Address(c, 0);
+    const int64_t top = Geometry().Address(c, 0);
     // Near the end of the file the scroll range can keep the last match below the top
     // row, and with records the top row is the match's record's first: go on from that
     // match, or Find next would find it again and again.
@@ -80,7 +80,7 @@ void TForm1::FindFromTopRow(bool forward) {
     }
     findColumn_ = c;
     findTop_ = Geometry().Address(c, 0);
-    findMatch_ = int32_t(address);
+    findMatch_ = int64_t(address);
     // "match i of n" in the status bar, counted over the whole file as it is now.
     findCount_ = CountMatches(image, size_t(s.FileSize), findPattern_, size_t(address));
     UpdateStatusBar();

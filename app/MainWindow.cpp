@@ -226,7 +226,7 @@ void TForm1::LoadFile() {
             if (!sys_.Allocate(State.FileBuffer, size_t(size))) throw EInOutError("Out of memory");
             file.ReadExact(State.FileBuffer.Data(), size_t(size));
             // The image is whole: only now does it count as loaded.
-            State.FileSize = int32_t(size);
+            State.FileSize = size;
         }
         file.Close();
         DocumentStamp = file.Stamp();
@@ -240,9 +240,10 @@ void TForm1::LoadFile() {
     if (!State.Loaded()) return;
 
     SetCaption("Tessarin - " + ExtractFileName(DocumentFileName));
-    const bool large = State.FileSize >= 65536;
-    State.OffsetWidth = large ? 58 : 30;
-    State.OffsetFormat = large ? "%8.8x" : "%4.4x";
+    // 30 pixels for four digits, 58 for eight, 7 more for each digit past them.
+    const int digits = OffsetDigits(State.FileSize);
+    State.OffsetWidth = 7 * digits + 2;
+    State.OffsetFormat = "%" + std::to_string(digits) + "." + std::to_string(digits) + "x";
     ScrollBar().SetMax(State.FileSize - 1);
     ScrollBar().SetPosition(0);
     AttachLoadedHandlers();

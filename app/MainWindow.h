@@ -267,7 +267,7 @@ protected:
     void Paste1Click(TMenuItem& sender);
     // Overwrites the image from `address` on with `bytes`, marks it modified and repaints.
     // Expects the bytes to lie wholly inside the file.
-    void PasteBytesAt(int32_t address, const std::vector<uint8_t>& bytes);
+    void PasteBytesAt(int64_t address, const std::vector<uint8_t>& bytes);
 
     // app/Records.cpp: a header and records of one size
     void CreateRecordCommands(QMenu* view);
@@ -304,14 +304,14 @@ private:
 
     // Copy and Copy range: the bytes as text in the chosen format, and their picture.
     // rowLength: the bytes of one row of a picture, each then on a line of its own.
-    void CopyBytes(const std::vector<uint8_t>& bytes, int32_t startAddress, const QImage& picture,
+    void CopyBytes(const std::vector<uint8_t>& bytes, int64_t startAddress, const QImage& picture,
                    size_t rowLength = 0);
     // What Ctrl+C copies: with records set, the record that holds the current column's
     // top row, whole; otherwise the rows in view. Its bytes in file order, a line of
     // text a row, and what its picture shows.
     struct TCopyRows {
         std::vector<uint8_t> Bytes;
-        int32_t Start = 0;     // the address of the first byte
+        int64_t Start = 0;     // the address of the first byte
         size_t RowLength = 0;  // bytes a line; 0 for the format's own layout
         // The bit order of each screen place of a row; one place for a single column.
         std::vector<std::array<uint8_t, 8>> Masks;
@@ -335,7 +335,7 @@ private:
     std::string findText_;
     TFindPattern findPattern_;
     int findColumn_ = -1;
-    int32_t findTop_ = -1, findMatch_ = -1;
+    int64_t findTop_ = -1, findMatch_ = -1;
     // The matches of the last search, while the current column still shows its match.
     std::optional<TMatchCount> findCount_;
     // The record of the last match, when records were set: its first row went to the top.

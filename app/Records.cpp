@@ -48,13 +48,15 @@ void TForm1::Gotorecord1Click(TMenuItem& sender) {
         Records1Click(sender);
         if (s.RecordSize <= 0) return;
     }
-    const int32_t top = Geometry().Address(s.CurrentColumn, 0);
+    const int64_t top = Geometry().Address(s.CurrentColumn, 0);
     const int64_t current = top >= s.RecordHeader ? (top - s.RecordHeader) / s.RecordSize : 0;
     const std::string text = Application().Dialogs().InputBox(
         this, "Go to record", "Record number (decimal, or 0x for hexadecimal):", std::to_string(current));
     const auto number = ParseTypedCount(text);
-    const int64_t address = number ? s.RecordHeader + *number * s.RecordSize : -1;
-    if (!number || *number > kMaxFileSize || address >= s.FileSize) {
+    // A record that starts inside the file; the number checked before it is multiplied.
+    const bool inFile = number && s.RecordHeader < s.FileSize && *number <= (s.FileSize - 1 - s.RecordHeader) / s.RecordSize;
+    const int64_t address = inFile ? s.RecordHeader + *number * s.RecordSize : -1;
+    if (!inFile) {
         ShowStop("Invalid record number.", "Error");
         return;
     }
@@ -111,7 +113,7 @@ void TForm1::GotoTile() {
         this, "Go to tile", "Tile number (decimal, or 0x for hexadecimal):", std::to_string(current));
     const auto number = ParseTypedCount(text);
     const int64_t tileBytes = layout.Shape().TileBytes;
-    if (!number || *number > kMaxFileSize / std::max<int64_t>(tileBytes, 1) ||
+    if (!number || *number > State.FileSize / std::max<int64_t>(tileBytes, 1) ||
         layout.TileStart(0) + *number * tileBytes >= State.FileSize) {
         ShowStop("Invalid tile number.", "Error");
         return;

@@ -64,10 +64,10 @@ void TForm1::ScrollToChangedBytes(std::span<const TByteRange> ranges) {
     for (const TPlaceRun& run : shown.Runs())
         for (int row = 0; row < rows; ++row)
             for (int k = 0; k < run.Count; ++k) {
-                const uint32_t a = uint32_t(g.Layout().Address(run.Column, row, run.First + k * run.Step));
+                const int64_t a = g.Layout().Address(run.Column, row, run.First + k * run.Step);
                 const auto after = std::upper_bound(ranges.begin(), ranges.end(), a,
-                                                    [](uint32_t v, const TByteRange& r) { return v < r.Start; });
-                if (after != ranges.begin() && a - std::prev(after)->Start < std::prev(after)->Length) return;
+                                                    [](int64_t v, const TByteRange& r) { return v < r.Start; });
+                if (after != ranges.begin() && a - std::prev(after)->Start < int64_t(std::prev(after)->Length)) return;
             }
     // As Goto does: the current column's top row shows the first changed byte; a
     // picture keeps its rows' phase and pans to it.

@@ -19,7 +19,7 @@ void TEditHistory::BeginByteStep(std::string name) {
     recordedChanges_ = 0;
 }
 
-void TEditHistory::RecordByte(uint32_t address, uint8_t oldValue, uint8_t newValue) {
+void TEditHistory::RecordByte(int64_t address, uint8_t oldValue, uint8_t newValue) {
     written_ = true;
     if (!open_) {
         if (oldValue != newValue) LoseHistory(true);

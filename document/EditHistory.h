@@ -44,14 +44,14 @@ namespace tessarin {
 // The column offsets (six byte columns, or up to eight planes) and the scroll position,
 // as an offsets step keeps them.
 struct TOffsetsSnapshot {
-    std::array<int32_t, 8> ColumnOffsets{};
-    int32_t ScrollPosition = 0;
+    std::array<int64_t, 8> ColumnOffsets{};
+    int64_t ScrollPosition = 0;
     friend bool operator==(const TOffsetsSnapshot&, const TOffsetsSnapshot&) = default;
 };
 
 // Consecutive addresses a byte step changed.
 struct TByteRange {
-    uint32_t Start = 0;
+    int64_t Start = 0;
     uint32_t Length = 0;
     friend bool operator==(const TByteRange&, const TByteRange&) = default;
 };
@@ -79,7 +79,7 @@ public:
     // address recorded again in the step keeps its first old value and takes the
     // latest new value. Outside an open step the change cannot be undone: the
     // history is emptied and the image counts as modified.
-    void RecordByte(uint32_t address, uint8_t oldValue, uint8_t newValue);
+    void RecordByte(int64_t address, uint8_t oldValue, uint8_t newValue);
     // Closes the open step (nothing happens without one). A step in which no byte
     // ends up different from its old value is dropped and leaves the redo branch
     // alone; otherwise the step cuts off the redo branch and becomes the one to
@@ -123,7 +123,7 @@ public:
 
 private:
     struct TRecord {
-        uint32_t Address;
+        int64_t Address;
         uint8_t OldValue;
         uint8_t NewValue;
     };

@@ -10,7 +10,7 @@ int64_t ParseHexOffset(const std::string& text) {
     uint64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value, 16);
-    if (error != std::errc() || stop != end || value > 0xFFFFFFFFu) return -1;
+    if (error != std::errc() || stop != end || value > uint64_t(kMaxFileSize)) return -1;
     return int64_t(value);
 }
 
@@ -20,7 +20,7 @@ int64_t ParseCount(const std::string& text) {
     const char* end = text.data() + text.size();
     uint64_t value = 0;
     const auto [stop, error] = std::from_chars(begin, end, value, hex ? 16 : 10);
-    if (begin == end || error != std::errc() || stop != end || value > 0xFFFFFFFFu) return -1;
+    if (begin == end || error != std::errc() || stop != end || value > uint64_t(kMaxFileSize)) return -1;
     return int64_t(value);
 }
 

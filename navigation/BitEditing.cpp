@@ -82,7 +82,7 @@ bool TForm1::EditCell(const TGridGeometry& g, int k, int row) {
         const uint8_t old = bytes[address], byte = pixel.With(bytes, j, value);
         s.FileBuffer[size_t(address)] = byte;
         if (byte != old) s.ChangedBlocks.Mark(size_t(address));
-        History.RecordByte(uint32_t(address), old, byte);
+        History.RecordByte(address, old, byte);
     }
     return true;
 }

@@ -6,9 +6,9 @@
 namespace tessarin {
 
 namespace {
-// Offsets are plain 32-bit numbers that may drift far outside the file; they wrap
-// rather than overflow.
-int32_t AddWrapping(int32_t a, int64_t delta) { return static_cast<int32_t>(uint32_t(a) + uint32_t(delta)); }
+// Offsets are plain 64-bit numbers that may drift outside the file (each is reduced
+// into it when a byte is looked up); a drift of 2^63 bytes is out of reach.
+int64_t Moved(int64_t a, int64_t delta) { return a + delta; }
 }  // namespace
 
 void TForm1::ScrollBar1Change() {
@@ -26,9 +26,9 @@ void TForm1::ApplyScrollToOffsets() {
     if (s.CurrentColumn == Geometry().LeadColumn()) {
         // Every byte column, shown or not, and the planes past them while shown.
         for (int c = 0; c < std::max(kMaxByteWidth, s.ByteWidth); ++c)
-            s.ColumnOffsets[size_t(c)] = AddWrapping(s.ColumnOffsets[size_t(c)], delta);
+            s.ColumnOffsets[size_t(c)] = Moved(s.ColumnOffsets[size_t(c)], delta);
     } else {
-        s.ColumnOffsets[s.CurrentColumn] = AddWrapping(s.ColumnOffsets[s.CurrentColumn], delta);
+        s.ColumnOffsets[s.CurrentColumn] = Moved(s.ColumnOffsets[s.CurrentColumn], delta);
     }
 }
 
@@ -85,7 +85,7 @@ void TForm1::LineUpColumns(int64_t step) {
     auto& s = State;
     const TGridGeometry g = Geometry();
     const int lead = g.LeadColumn();
-    const int32_t leadOffset = s.ColumnOffsets[size_t(lead)];
+    const int64_t leadOffset = s.ColumnOffsets[size_t(lead)];
     // Under Descend an offset counts from the file's end, so the places step the other
     // way: each row still reads in file order from left to right, and the picture is
     // the one Ascend shows, upside down (as a bottom-up bitmap needs).
@@ -93,7 +93,7 @@ void TForm1::LineUpColumns(int64_t step) {
     // The lead column keeps its offset and every column takes its own number's place
     // in the file: under Mirror column 0 stands rightmost, so the lined-up picture
     // shows mirrored as a whole, and lining up again under Mirror changes nothing.
-    for (int c = 0; c < s.ByteWidth; ++c) s.ColumnOffsets[size_t(c)] = AddWrapping(leadOffset, (c - lead) * along);
+    for (int c = 0; c < s.ByteWidth; ++c) s.ColumnOffsets[size_t(c)] = Moved(leadOffset, (c - lead) * along);
     // The current column stays current; the scroll bar follows its new offset.
     ScrollBar().SetPosition(s.ColumnOffsets[size_t(s.CurrentColumn)]);
     RepaintNow();

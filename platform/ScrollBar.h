@@ -23,6 +23,10 @@ protected:
 
 private:
     void OnAction(int action);
+    // The model's positions as the widget's values and back: the same up to 2^30, scaled
+    // beyond (a file of 16 GiB has a position for each byte).
+    int ToWidget(int64_t position) const;
+    int64_t FromWidget(int value) const;
     void RunGuarded(const std::function<void()>& fn) { Guard ? Guard(fn) : fn(); }
     TScrollBarModel& model_;
     bool following_ = false;

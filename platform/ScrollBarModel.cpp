@@ -4,24 +4,24 @@
 
 namespace tessarin {
 
-int TScrollBarModel::Clamped(long long target) const {
-    if (target >= 0 && target <= max_) return static_cast<int>(target);
-    const long long stride = rowStride_;
-    const long long remainder = (target % stride + stride) % stride;
-    if (target < 0) return remainder <= max_ ? static_cast<int>(remainder) : 0;
-    const long long last = max_ - ((max_ - remainder) % stride + stride) % stride;
-    return last >= 0 ? static_cast<int>(last) : max_;
+int64_t TScrollBarModel::Clamped(int64_t target) const {
+    if (target >= 0 && target <= max_) return target;
+    const int64_t stride = rowStride_;
+    const int64_t remainder = (target % stride + stride) % stride;
+    if (target < 0) return remainder <= max_ ? remainder : 0;
+    const int64_t last = max_ - ((max_ - remainder) % stride + stride) % stride;
+    return last >= 0 ? last : max_;
 }
 
 void TScrollBarModel::Notify() {
     if (OnStateChange) OnStateChange();
 }
 
-bool TScrollBarModel::SetMax(int max) {
+bool TScrollBarModel::SetMax(int64_t max) {
     if (max < 0) max = 0;
     if (max < pageSize_) pageSize_ = 0;
     max_ = max;
-    const int old = position_;
+    const int64_t old = position_;
     position_ = Clamped(position_);
     const bool changed = position_ != old;
     if (changed) enabled_ = true;
@@ -30,8 +30,8 @@ bool TScrollBarModel::SetMax(int max) {
     return changed;
 }
 
-bool TScrollBarModel::SetPosition(long long position) {
-    const int target = Clamped(position);
+bool TScrollBarModel::SetPosition(int64_t position) {
+    const int64_t target = Clamped(position);
     if (target == position_) return false;
     position_ = target;
     enabled_ = true;
@@ -40,15 +40,15 @@ bool TScrollBarModel::SetPosition(long long position) {
     return true;
 }
 
-void TScrollBarModel::SetPageSize(int page) {
+void TScrollBarModel::SetPageSize(int64_t page) {
     if (page < 0 || page == pageSize_ || page > max_) return;
     pageSize_ = page;
     Notify();
 }
 
-void TScrollBarModel::SetSmallChange(int v) { smallChange_ = v; }
-void TScrollBarModel::SetRowStride(int stride) { rowStride_ = std::max(stride, 1); }
-void TScrollBarModel::SetLargeChange(int v) { largeChange_ = v; }
+void TScrollBarModel::SetSmallChange(int64_t v) { smallChange_ = v; }
+void TScrollBarModel::SetRowStride(int64_t stride) { rowStride_ = std::max<int64_t>(stride, 1); }
+void TScrollBarModel::SetLargeChange(int64_t v) { largeChange_ = v; }
 
 void TScrollBarModel::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -56,14 +56,14 @@ void TScrollBarModel::SetEnabled(bool enabled) {
     Notify();
 }
 
-int TScrollBarModel::ThumbTravelEnd() const {
+int64_t TScrollBarModel::ThumbTravelEnd() const {
     return pageSize_ > 0 ? max_ - pageSize_ + 1 : max_;
 }
 
-int TScrollBarModel::ThumbPosition() const { return std::min(position_, ThumbTravelEnd()); }
+int64_t TScrollBarModel::ThumbPosition() const { return std::min(position_, ThumbTravelEnd()); }
 
 bool TScrollBarModel::Apply(Gesture g) {
-    const long long p = position_;
+    const int64_t p = position_;
     switch (g) {
         case Gesture::LineUp: return SetPosition(p - smallChange_);
         case Gesture::LineDown: return SetPosition(p + smallChange_);
@@ -75,8 +75,8 @@ bool TScrollBarModel::Apply(Gesture g) {
     return false;
 }
 
-bool TScrollBarModel::DragThumbTo(int thumbPosition) {
-    return SetPosition(std::clamp(thumbPosition, 0, ThumbTravelEnd()));
+bool TScrollBarModel::DragThumbTo(int64_t thumbPosition) {
+    return SetPosition(std::clamp<int64_t>(thumbPosition, 0, ThumbTravelEnd()));
 }
 
 }  // namespace tessarin

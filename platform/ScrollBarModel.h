@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the window's scroll bars, with no widget attached.
 //
-// Positions run from 0 to Max. Every setter clamps the position into that range;
+// Positions run from 0 to Max, 64-bit: a position is a byte of a file of any size. Every setter clamps the position into that range;
 // when a setter leaves the position different from before, the bar enables itself
 // and runs OnChange before the setter returns (OnChange sees the new range).
 //
@@ -16,6 +16,7 @@
 // Unlike the classic control this one never refuses a range: a maximum below 0
 // becomes 0, and a maximum below the page size in force drops the page size to 0.
 // That keeps files shorter than a window of rows loadable and scrollable.
+#include <cstdint>
 #include <functional>
 
 namespace tessarin {
@@ -27,45 +28,45 @@ public:
     std::function<void()> OnChange;      // the program's change event
     std::function<void()> OnStateChange; // lets a widget follow any change of range, page or position
 
-    int Min() const { return 0; }
-    int Max() const { return max_; }
-    int Position() const { return position_; }
-    int PageSize() const { return pageSize_; }
-    int SmallChange() const { return smallChange_; }
-    int LargeChange() const { return largeChange_; }
+    int64_t Min() const { return 0; }
+    int64_t Max() const { return max_; }
+    int64_t Position() const { return position_; }
+    int64_t PageSize() const { return pageSize_; }
+    int64_t SmallChange() const { return smallChange_; }
+    int64_t LargeChange() const { return largeChange_; }
     bool Enabled() const { return enabled_; }
-    int RowStride() const { return rowStride_; }
+    int64_t RowStride() const { return rowStride_; }
     // The position SetPosition(target) would take, by the clamp above.
-    int Clamped(long long target) const;
+    int64_t Clamped(int64_t target) const;
 
     // Each returns whether the position changed (and so whether OnChange ran).
-    bool SetMax(int max);
-    bool SetPosition(long long position);
+    bool SetMax(int64_t max);
+    bool SetPosition(int64_t position);
     // Ignored when equal to the page in force, above the maximum, or negative.
-    void SetPageSize(int page);
-    void SetSmallChange(int v);
-    void SetLargeChange(int v);  // takes any value, 0 included
+    void SetPageSize(int64_t page);
+    void SetSmallChange(int64_t v);
+    void SetLargeChange(int64_t v);  // takes any value, 0 included
     void SetEnabled(bool enabled);
     // Values below 1 count as 1. Leaves the position alone: it is in range already.
-    void SetRowStride(int stride);
+    void SetRowStride(int64_t stride);
 
     // Last position the thumb can reach: Max - PageSize + 1 with a page, Max without.
-    int ThumbTravelEnd() const;
+    int64_t ThumbTravelEnd() const;
     // The thumb position shown for the current position.
-    int ThumbPosition() const;
+    int64_t ThumbPosition() const;
 
     // User gestures: each becomes a clamped target set through SetPosition.
     bool Apply(Gesture g);
-    bool DragThumbTo(int thumbPosition);
+    bool DragThumbTo(int64_t thumbPosition);
 
 private:
     void Notify();
-    int max_ = 100;
-    int position_ = 0;
-    int pageSize_ = 0;
-    int smallChange_ = 1;
-    int largeChange_ = 1;
-    int rowStride_ = 1;
+    int64_t max_ = 100;
+    int64_t position_ = 0;
+    int64_t pageSize_ = 0;
+    int64_t smallChange_ = 1;
+    int64_t largeChange_ = 1;
+    int64_t rowStride_ = 1;
     bool enabled_ = true;
 };
 

@@ -17,8 +17,10 @@ struct EInOutError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Images are addressed with 32-bit signed numbers: 2^31 bytes and more are refused.
-constexpr int64_t kMaxFileSize = (int64_t(1) << 31) - 1;
+// Sizes, addresses, offsets and counts are 64-bit. Files, and every number typed for
+// one, stay below 2^61, so that a sum or a difference of a few of them never overflows;
+// no file system holds a larger file.
+constexpr int64_t kMaxFileSize = (int64_t(1) << 61) - 1;
 
 // The error text for an operating system error number met while working on path.
 std::string IoErrorText(TSysCalls& sys, int err, const std::string& path);
@@ -86,7 +88,7 @@ public:
     TFileReader(const TFileReader&) = delete;
     TFileReader& operator=(const TFileReader&) = delete;
 
-    int64_t Size();                            // throws "File too large" at 2^31 bytes and more
+    int64_t Size();                            // throws "File too large" above kMaxFileSize
     // All of it, or "Read beyond end of file". A large file is read in parts on every
     // core (ParallelRead.h); `parts` gives their number instead.
     void ReadExact(uint8_t* dst, size_t size);

@@ -38,10 +38,14 @@ uint8_t CellMask(int c, int i, bool mirror, bool playfield, bool lowBitFirst = f
 // The byte that a column with the given offset shows on screen row r, reduced
 // into 0..fileSize-1 whatever the offset (offsets may lie far outside the file).
 // Expects fileSize > 0.
-int32_t RowAddress(int32_t offset, int64_t r, int32_t fileSize, bool ascend);
+int64_t RowAddress(int64_t offset, int64_t r, int64_t fileSize, bool ascend);
 
-// Offset label text: four or eight upper-case hexadecimal digits, zero-padded,
-// for the formats "%4.4x" and "%8.8x".
+// Offset label text: upper-case hexadecimal digits, zero-padded, as many as the
+// format "%N.Nx" says: "%4.4x", "%8.8x", or more for files of 4 GiB and more.
 std::string FormatOffset(const std::string& format, int64_t value);
+
+// The digits of a file's offsets: 4 under 64 KiB, 8 up to 4 GiB, then as many as its
+// last address needs.
+int OffsetDigits(int64_t fileSize);
 
 }  // namespace tessarin

@@ -38,14 +38,14 @@ int TGridGeometry::WholeShownBytes() const {
 
 int TGridGeometry::MaxPan() const { return std::max(0, ScreenBytes() - WholeShownBytes()); }
 
-int32_t TGridGeometry::ScrollMax() const {
+int64_t TGridGeometry::ScrollMax() const {
     const int64_t stride = BytesPerRow();
     // Tiles: whole blocks of tile rows, the last on the last whole block.
     const int64_t rowsAbove = RowsPerStep() > 1 ? std::max(PageRows() / RowsPerStep() - 1, 0)
                               : stride == 1     ? PageRows()
                                                 : std::max(PageRows() - 1, 0);
     const int64_t max = int64_t(fileSize_) - 1 - rowsAbove * stride;
-    return max < stride - 1 ? fileSize_ - 1 : int32_t(max);
+    return max < stride - 1 ? fileSize_ - 1 : max;
 }
 
 TRect TGridGeometry::LabelRect(int row) const {

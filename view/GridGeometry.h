@@ -53,7 +53,7 @@ class TRowWalk {
 public:
     // Starts at screen row `row` of column c. Expects a loaded file.
     TRowWalk(const TGridGeometry& g, int c, int row);
-    int32_t Address() const { return int32_t(address_); }
+    int64_t Address() const { return address_; }
     bool Labelled() const { return phase_ < stride_; }
     // Moves to the next screen row.
     void Next() {
@@ -111,7 +111,7 @@ public:
     int BytesPerRow() const { return int(layout_.BytesPerStep()); }
     // Screen rows of one scroll step: 1, or a block of tile rows.
     int RowsPerStep() const { return layout_.RowsPerStep(); }
-    int32_t FileSize() const { return fileSize_; }
+    int64_t FileSize() const { return fileSize_; }
     bool Ascend() const { return options_.Ascend; }
     // Bytes a page of whole rows (of whole steps, at least one) moves down the file.
     int PageBytes() const {
@@ -129,7 +129,7 @@ public:
     // row (row 0 when no row is whole). A file too short for that, or whose range would
     // hold less than a row of positions, lets every byte be the top row (FileSize() - 1),
     // so that it still scrolls and every place in a row can be lined up.
-    int32_t ScrollMax() const;
+    int64_t ScrollMax() const;
     // x of the vertical line right of the last cell, where the pan puts it.
     int GridRight() const { return offsetWidth_ + (ScreenBytes() - pan_) * ColumnPitch(); }
     // The client width the whole grid wants: the label column, every byte place, 2
@@ -201,7 +201,7 @@ public:
     uint8_t Mask(int c, int i) const { return layout_.Mask(c, i); }
     // The first address column c (0..5) shows on screen row `row` (any row), reduced
     // into the file. Expects a loaded file (FileSize > 0).
-    int32_t Address(int c, int64_t row) const { return int32_t(layout_.RowStart(c, row)); }
+    int64_t Address(int c, int64_t row) const { return layout_.RowStart(c, row); }
     // Scroll position <-> the address it puts on the current column's top row. With
     // Ascend they are the same number; with Descend the position counts back from the
     // file's last byte: position 0 shows address FileSize() - 1, and position
@@ -212,7 +212,7 @@ public:
     int64_t AddressAtScrollPosition(int64_t position) const { return ScrollPositionOf(position); }
     // Whether a column whose row 0 shows the byte at `top` reaches its row `rows` - 1
     // without wrapping round either end of the file: row r then shows top +- r x stride.
-    bool StaysInFile(int32_t top, int rows) const {
+    bool StaysInFile(int64_t top, int rows) const {
         if (RowsPerStep() > 1) return false;
         const int64_t span = int64_t(rows - 1) * rowStride_;
         return Ascend() ? top + span < fileSize_ : top - span >= 0;
@@ -223,7 +223,7 @@ public:
 
 private:
     int offsetWidth_, cellWidth_, rowHeight_, line_, rowStride_, clientHeight_, clientWidth_;
-    int32_t fileSize_;
+    int64_t fileSize_;
     int mapWidth_ = 0;
     TViewOptions options_;
     TPictureLayout layout_;
@@ -246,7 +246,7 @@ void ForEachLabel(const TGridGeometry& g, int c, OnLabel label, OnBlank blank) {
         for (int r = 0; r < painted; ++r) {
             const int64_t start = g.Layout().StepStart(c, r);
             if (r % step == 0 && (start / bytes) % blocks == 0) {
-                label(r, int32_t(start));
+                label(r, start);
                 labelledTo = r + every;
             } else if (r >= labelledTo) {
                 blank(r);
@@ -254,7 +254,7 @@ void ForEachLabel(const TGridGeometry& g, int c, OnLabel label, OnBlank blank) {
         }
         return;
     }
-    const int32_t top = g.Address(c, 0);
+    const int64_t top = g.Address(c, 0);
     const int64_t stride = g.BytesPerRow();
     if (g.StaysInFile(top, painted)) {
         // Row by row the address moves a whole stride, so every `every`-th row from the
@@ -263,7 +263,7 @@ void ForEachLabel(const TGridGeometry& g, int c, OnLabel label, OnBlank blank) {
         const int firstLabelled = int(g.Ascend() ? (every - first) % every : first);
         for (int r = 0; r < std::min(firstLabelled, painted); ++r) blank(r);
         for (int r = firstLabelled; r < painted; r += every)
-            label(r, int32_t(g.Ascend() ? top + r * stride : top - r * stride));
+            label(r, g.Ascend() ? top + r * stride : top - r * stride);
         return;
     }
     TRowWalk walk(g, c, 0);

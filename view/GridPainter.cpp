@@ -108,7 +108,7 @@ void TForm1::FormPaint() {
         canvas.SetBrushRgb(labelRgb);
         ForEachLabel(
             g, s.CurrentColumn,
-            [&](int r, int32_t address) {
+            [&](int r, int64_t address) {
                 canvas.TextRect(g.LabelSpanRect(r), g.LabelTextX(), g.LabelTextY(r), FormatOffset(s.OffsetFormat, address));
             },
             [&](int r) { canvas.FillRect(g.LabelRect(r)); });

@@ -44,7 +44,7 @@ uint8_t TPictureLayout::Mask(int c, int i) const {
     return uint8_t(((1u << bits) - 1) << (fromLow * bits));
 }
 
-TPictureLayout::TPictureLayout(const TPictureShape& shape, const std::array<int32_t, kMaxColumns>& offsets,
+TPictureLayout::TPictureLayout(const TPictureShape& shape, const std::array<int64_t, kMaxColumns>& offsets,
                                int64_t fileSize, const TViewOptions& options)
     : shape_(shape), offsets_(offsets), fileSize_(fileSize), options_(options) {}
 

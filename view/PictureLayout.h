@@ -80,7 +80,7 @@ struct TScreenByte {
 class TPictureLayout {
 public:
     // Expects fileSize > 0 for any address question.
-    TPictureLayout(const TPictureShape& shape, const std::array<int32_t, kMaxColumns>& offsets, int64_t fileSize,
+    TPictureLayout(const TPictureShape& shape, const std::array<int64_t, kMaxColumns>& offsets, int64_t fileSize,
                    const TViewOptions& options);
 
     const TPictureShape& Shape() const { return shape_; }
@@ -188,7 +188,7 @@ private:
     }
 
     TPictureShape shape_;
-    std::array<int32_t, kMaxColumns> offsets_;
+    std::array<int64_t, kMaxColumns> offsets_;
     int64_t fileSize_;
     TViewOptions options_;
 };

@@ -121,7 +121,7 @@ std::string TForm1::ApplyFormat(const TFormatDescription& format, const std::str
         const int64_t along = Ascend1->Checked() ? 1 : -1;
         for (size_t j = 1; j < format.PlaneOffsets.size() && lead + int(j) < kMaxColumns; ++j)
             s.ColumnOffsets[size_t(lead) + j] =
-                int32_t(uint32_t(s.ColumnOffsets[size_t(lead)]) + uint32_t(along * format.PlaneOffsets[j]));
+                s.ColumnOffsets[size_t(lead)] + along * format.PlaneOffsets[j];
     }
     ResizeReaction();
     if (s.Loaded()) ScrollBar().SetPosition(s.ColumnOffsets[size_t(s.CurrentColumn)]);

@@ -85,7 +85,7 @@ std::optional<TTileMap> TileMapOf(const TFormatDescription& f) {
     shape.TileHeight = f.TileHeight;
     const int64_t strides = f.Vertical ? (f.TileHeight + 7) / 8 : f.TileHeight;
     shape.TileBytes = f.TileBytes > 0 ? f.TileBytes : strides * shape.RowStride;
-    std::array<int32_t, kMaxColumns> offsets{};
+    std::array<int64_t, kMaxColumns> offsets{};
     for (size_t j = 0; j < f.PlaneOffsets.size() && j < offsets.size(); ++j) offsets[j] = f.PlaneOffsets[j];
     const TPictureLayout layout(shape, offsets, int64_t(1) << 40, TViewOptions{});
     TTileMap map{f.TileWidth, f.TileHeight, size_t(shape.TileBytes), {}, {}};

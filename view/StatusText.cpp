@@ -2,6 +2,7 @@
 
 #include "document/ByteFind.h"
 #include "document/HexText.h"
+#include "view/CellMapping.h"
 
 namespace tessarin {
 
@@ -37,7 +38,7 @@ struct TPlacedPart {
 std::vector<TPlacedPart> Parts(const TStatusValues& values) {
     std::vector<TPlacedPart> parts;
     if (values.FileSize <= 0) return parts;
-    const int digits = values.FileSize >= 0x10000 ? 8 : 4;
+    const int digits = OffsetDigits(values.FileSize);
     enum { Pointer, View, Size, Modified };
     if (values.Pointer) {
         const TStatusCell& cell = *values.Pointer;

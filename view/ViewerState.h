@@ -27,7 +27,7 @@ struct TViewerState {
     // File image. LoadFile gives it its size once the whole file is read; ClearFile
     // empties it, and a file of no bytes loads as none.
     TByteBuffer FileBuffer;
-    int32_t FileSize = 0;
+    int64_t FileSize = 0;
     // A file is loaded: its grid is shown and the commands work on it.
     bool Loaded() const { return FileSize > 0; }
     TChangedBlocks ChangedBlocks;  // edited since loading or the last save
@@ -42,8 +42,8 @@ struct TViewerState {
     int64_t RecordHeader = 0;
     int64_t RecordSize = 0;
     int ZoomLevel = kActualSize;  // index into kZoomRowPitches
-    std::string OffsetFormat;  // "%4.4x" or "%8.8x"
-    std::array<int32_t, kMaxColumns> ColumnOffsets{};  // scroll-bar units, never wrapped
+    std::string OffsetFormat;  // "%4.4x", "%8.8x", or more digits from 4 GiB on (OffsetDigits)
+    std::array<int64_t, kMaxColumns> ColumnOffsets{};  // scroll-bar units, never wrapped
     int CurrentColumn = 0;
 
     // Picture width: one picture of this many bytes across instead of byte columns; 0
@@ -52,8 +52,8 @@ struct TViewerState {
     int PictureWidth = 0;
     struct TColumnsAside {
         int ByteWidth = 1, CurrentColumn = 0;
-        std::array<int32_t, kMaxColumns> Offsets{};
-        int32_t PictureOffset = 0;     // the picture's offset when they were put aside
+        std::array<int64_t, kMaxColumns> Offsets{};
+        int64_t PictureOffset = 0;     // the picture's offset when they were put aside
         int RowStride = 1;             // the stride before the picture width raised it
         int RaisedStride = 0;          // the stride it raised it to; 0 when it did not
     } ColumnsAside;

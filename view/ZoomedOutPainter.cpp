@@ -233,9 +233,9 @@ void TLabelBlocks::Prepare(const TStyle& style, int labels) {
     slots_.assign(slotCount, {});
 }
 
-const QRgb* TLabelBlocks::Find(TCanvas& canvas, int32_t address) {
+const QRgb* TLabelBlocks::Find(TCanvas& canvas, int64_t address) {
     const size_t mask = slots_.size() - 1;
-    size_t i = size_t((uint64_t(uint32_t(address)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    size_t i = size_t((uint64_t(address) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
     for (; slots_[i].Address >= 0; i = (i + 1) & mask)
         if (slots_[i].Address == address) return pixels_.data() + slots_[i].Block * BlockPixels();
     QRgb* block;
@@ -280,7 +280,7 @@ int TZoomedOutPainter::Paint(TCanvas& canvas, const TGridGeometry& g, const uint
     blankLabel_.assign(size_t(labelWidth), colours.Label);
     ForEachLabel(
         g, labelColumn,
-        [&](int r, int32_t address) {
+        [&](int r, int64_t address) {
             const QRgb* const block = labels_.Find(canvas, address);
             const TRect span = g.LabelSpanRect(r);
             for (int y = std::max(span.Top, 0); y < std::min(span.Bottom, height); ++y)

@@ -42,11 +42,11 @@ public:
     // The block of the label for `address`, Width x Height pixels, rows Width apart;
     // valid until the next Prepare. Drawn through the canvas (font and brush set to
     // the style's) when not kept.
-    const QRgb* Find(TCanvas& canvas, int32_t address);
+    const QRgb* Find(TCanvas& canvas, int64_t address);
 
 private:
     struct TSlot {
-        int32_t Address = -1;  // -1: free
+        int64_t Address = -1;  // -1: free
         uint32_t Block = 0;
     };
     size_t BlockPixels() const { return size_t(style_.Width) * size_t(style_.Height); }

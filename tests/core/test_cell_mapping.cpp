@@ -172,8 +172,18 @@ TEST(FormatOffset, UpperCaseZeroPadded) {
         {"%4.4x", 250, "00FA"},      {"%8.8x", 250, "000000FA"},         {"%4.4x", 0, "0000"},
         {"%4.4x", 0xFFFF, "FFFF"},   {"%8.8x", 0, "00000000"},           {"%8.8x", 0xABCDEF, "00ABCDEF"},
         {"%8.8x", 0x7FFFFFFE, "7FFFFFFE"}, {"%4.4x", 0x12345, "12345"},
+        {"%9.9x", 0xFA, "0000000FA"}, {"%9.9x", 0x3FFFFFFFF, "3FFFFFFFF"}, {"%8.8x", 0x3FFFFFFFF, "3FFFFFFFF"},
     };
     for (const auto& tc : cases) EXPECT_EQ(FormatOffset(tc.format, tc.value), tc.text) << tc.format << " " << tc.value;
+}
+
+TEST(OffsetDigits, FourThenEightThenWhatTheLastAddressNeeds) {
+    const struct {
+        int64_t fileSize;
+        int digits;
+    } cases[] = {{1, 4},  {0xFFFF, 4}, {0x10000, 8}, {int64_t(1) << 32, 8}, {(int64_t(1) << 32) + 1, 9},
+                 {int64_t(16) << 30, 9}, {(int64_t(1) << 40) + 1, 11}};
+    for (const auto& c : cases) EXPECT_EQ(OffsetDigits(c.fileSize), c.digits) << c.fileSize;
 }
 
 }  // namespace

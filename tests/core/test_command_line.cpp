@@ -75,7 +75,7 @@ TEST(CommandLine, RefusesWithOneLine) {
         {{"--offset"}, "tessarin: --offset needs a value: --offset HEX"},
         {{"--offset", "G1"}, "tessarin: --offset G1: wants a hexadecimal address"},
         {{"--offset", "-3"}, "tessarin: --offset -3: wants a hexadecimal address"},
-        {{"--offset", "100000000"}, "tessarin: --offset 100000000: wants a hexadecimal address"},
+        {{"--offset", "2000000000000000"}, "tessarin: --offset 2000000000000000: wants a hexadecimal address"},
         {{"--records", "16"}, "tessarin: --records 16: wants a header size and a record size above 0"},
         {{"--records", "4,0"}, "tessarin: --records 4,0: wants a header size and a record size above 0"},
         {{"--records", "4,x"}, "tessarin: --records 4,x: wants a header size and a record size above 0"},

@@ -155,14 +155,14 @@ TEST_F(EditHistoryTest, OffsetsStepsRestoreOffsetsAndNeverChangeModified) {
 
     const TStepResult undone = Undo();
     ASSERT_EQ(undone.Kind, TKind::Offsets);
-    EXPECT_EQ(undone.Offsets.ColumnOffsets, (std::array<int32_t, 8>{40, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(undone.Offsets.ColumnOffsets, (std::array<int64_t, 8>{40, 1, 2, 3, 4, 5}));
     EXPECT_EQ(undone.Offsets.ScrollPosition, 40);
     EXPECT_FALSE(history.IsModified());
     EXPECT_EQ(image, loaded);
 
     const TStepResult redone = Redo();
     ASSERT_EQ(redone.Kind, TKind::Offsets);
-    EXPECT_EQ(redone.Offsets.ColumnOffsets, (std::array<int32_t, 8>{7, 7, 7, 7, 7, 7}));
+    EXPECT_EQ(redone.Offsets.ColumnOffsets, (std::array<int64_t, 8>{7, 7, 7, 7, 7, 7}));
 
     // After an edit, undoing only the offsets step leaves the image modified.
     Stroke({{1, 0xAA}});
@@ -358,7 +358,9 @@ TEST(EditHistoryMemory, CostFollowsTheBytesChangedNotTheFileSize) {
     for (uint32_t i = 0; i < 100; ++i) history.RecordByte(uint32_t(kFileSize / 100 * i), 0x00, 0xFF);
     history.EndStep();
     const size_t scattered = history.MemoryUsed() - empty;
-    EXPECT_LE(scattered, 100 * 10 + 4096u);
+    // Each byte apart costs its range (a 64-bit start and a length) and its two values;
+    // the step and the buffer its 100 records (64-bit addresses) were gathered in, 5 KiB.
+    EXPECT_LE(scattered, 100 * (sizeof(TByteRange) + 2) + 5120u);
 
     const size_t before = history.MemoryUsed();
     history.BeginByteStep("paste");

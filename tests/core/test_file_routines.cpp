@@ -163,13 +163,14 @@ TEST_F(FileRoutines, TooManyOpenFiles) {
     EXPECT_EQ(outcome, "Too many open files");
 }
 
-TEST_F(FileRoutines, SizeLimitIsTwoGiBMinusOne) {
+// Sizes past 2 and 4 GiB are told as they are (the file system's own limit comes first).
+TEST_F(FileRoutines, FilesOfAnySizeTellTheirSize) {
     struct Case {
         int64_t size;
         const char* outcome;
     };
-    for (const auto& tc : {Case{kMaxFileSize, "OK"}, Case{kMaxFileSize + 1, "File too large"},
-                           Case{int64_t(1) << 40, "File too large"}}) {
+    for (const auto& tc : {Case{(int64_t(1) << 31) - 1, "OK"}, Case{int64_t(1) << 31, "OK"},
+                           Case{(int64_t(1) << 32) + 5, "OK"}, Case{int64_t(1) << 40, "OK"}}) {
         SCOPED_TRACE(tc.size);
         const std::string file = Path("sparse.bin");
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

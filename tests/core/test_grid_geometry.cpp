@@ -412,9 +412,9 @@ TEST(ForEachLabel, GivesTheGeometrysLabelsAndBlanksTheUncoveredRows) {
 // Ascend, counted back from the last byte with Descend. Both ways, the file's ends, a
 // one-byte file, the largest file, and values outside the file passed through as they are.
 TEST(GridGeometry, ScrollPositionAndTopRowAddressConvertBothWays) {
-    constexpr int32_t kLargest = 0x7FFFFFFF;
+    constexpr int64_t kLargest = 0x7FFFFFFF, kHuge = int64_t(16) << 30;  // 16 GiB
     const struct {
-        int32_t fileSize;
+        int64_t fileSize;
         bool ascend;
         int64_t address, position;
     } cases[] = {
@@ -423,6 +423,8 @@ TEST(GridGeometry, ScrollPositionAndTopRowAddressConvertBothWays) {
         {1, true, 0, 0},       {1, false, 0, 0},
         {kLargest, false, 0, kLargest - 1},           {kLargest, false, kLargest - 1, 0},
         {100, false, 100, -1}, {100, false, -1, 100}, {100, true, -1, -1},
+        {kHuge, true, kHuge - 1, kHuge - 1},          {kHuge, false, 0, kHuge - 1},
+        {kHuge, false, 0x123456789, kHuge - 1 - 0x123456789},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.fileSize << (c.ascend ? " ascend" : " descend") << " address "
@@ -437,10 +439,37 @@ TEST(GridGeometry, ScrollPositionAndTopRowAddressConvertBothWays) {
         // Inside the file it is the address the grid shows when the lead column's offset
         // is that position, as scrolling makes it.
         if (c.address >= 0 && c.address < c.fileSize) {
-            s.ColumnOffsets[0] = int32_t(c.position);
+            s.ColumnOffsets[0] = c.position;
             EXPECT_EQ(TGridGeometry(s, {c.ascend, false, false, false}, 100).Address(0, 0), c.address);
         }
     }
+}
+
+// A file of 16 GiB: rows, labels and the scroll range past 4 GiB keep every bit.
+TEST(GridGeometry, AddressesPastFourGiB) {
+    constexpr int64_t kHuge = int64_t(16) << 30;
+    TViewerState s = StateOf(65, 12, 2);
+    s.FileSize = kHuge;
+    s.RowStride = 40;
+    s.ColumnOffsets = {kHuge - 100, kHuge - 99};
+    const TGridGeometry g(s, TViewOptions{}, 600);
+    EXPECT_EQ(g.Address(0, 0), kHuge - 100);
+    EXPECT_EQ(g.Address(1, 1), kHuge - 59);
+    EXPECT_EQ(g.Address(0, 3), 20) << "the rows wrap round the end of the file";
+    EXPECT_GT(g.ScrollMax(), kHuge - 40 * 60) << "no more than a page of rows before the end";
+    EXPECT_LT(g.ScrollMax(), kHuge);
+    // Each label names its row's address, the ones before the end past 4 GiB.
+    int labels = 0, past = 0;
+    ForEachLabel(
+        g, 0,
+        [&](int r, int64_t address) {
+            ++labels;
+            past += address > (int64_t(1) << 32);
+            EXPECT_EQ(address, g.Address(0, r)) << "row " << r;
+        },
+        [](int) {});
+    EXPECT_GE(labels, 2);
+    EXPECT_GE(past, 1);
 }
 
 }  // namespace

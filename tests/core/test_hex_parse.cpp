@@ -15,7 +15,7 @@
 namespace tessarin {
 namespace {
 
-TEST(ParseHexOffset, AcceptsDigitsOnlyUpToFFFFFFFF) {
+TEST(ParseHexOffset, AcceptsDigitsOnlyBelowTwoToThe61) {
     struct Case {
         std::string text;
         int64_t expected;
@@ -29,13 +29,16 @@ TEST(ParseHexOffset, AcceptsDigitsOnlyUpToFFFFFFFF) {
         {"00000000000000000000", 0},
         {"abcdef", 0xABCDEF},
         {"012345678", 0x12345678},
-        {"0123456789", -1},
+        {"0123456789", 0x123456789LL},
         {"7FFFFFFF", 0x7FFFFFFF},
         {"80000000", 0x80000000LL},
         {"FFFFFFFF", 4294967295LL},
         {"0FFFFFFFF", 4294967295LL},
-        {"100000000", -1},
-        {"FFFFFFFFF", -1},
+        {"100000000", 0x100000000LL},
+        {"FFFFFFFFF", 0xFFFFFFFFFLL},
+        {"1FFFFFFFFFFFFFFF", kMaxFileSize},
+        {"2000000000000000", -1},
+        {"7FFFFFFFFFFFFFFF", -1},
         {"FFFFFFFFFFFFFFFFFFFF", -1},
         {"10000000000000000", -1},  // 2^64 would wrap a 64-bit accumulator to 0
         {"", -1},
@@ -60,13 +63,14 @@ TEST(ParseHexOffset, AcceptsDigitsOnlyUpToFFFFFFFF) {
         {std::string("1\0" "2", 3), -1},
         {std::string(300, '0') + "1", 1},
         {std::string(300, '0') + "FFFFFFFF", 4294967295LL},
-        {std::string(300, '0') + "100000000", -1},
+        {std::string(300, '0') + "100000000", 0x100000000LL},
+        {std::string(300, '0') + "2000000000000000", -1},
     };
     for (const auto& tc : cases) EXPECT_EQ(ParseHexOffset(tc.text), tc.expected) << "text \"" << tc.text << "\"";
 }
 
 // The rule stated plainly: one or more hexadecimal digits and nothing else, with
-// the value at most FFFFFFFF.
+// the value below 2^61.
 int64_t ReferenceParse(const std::string& text) {
     static const std::regex digitsOnly("^[0-9A-Fa-f]+$");
     if (!std::regex_match(text, digitsOnly)) return -1;
@@ -76,7 +80,7 @@ int64_t ReferenceParse(const std::string& text) {
     if (significant.size() > 16) return -1;
     errno = 0;
     const unsigned long long value = std::strtoull(significant.c_str(), nullptr, 16);
-    if (errno == ERANGE || value > 0xFFFFFFFFULL) return -1;
+    if (errno == ERANGE || value > 0x1FFFFFFFFFFFFFFFULL) return -1;
     return int64_t(value);
 }
 
@@ -95,7 +99,7 @@ std::string Printable(const std::string& text) {
 }
 
 // Draws texts that are mostly near the boundary between accepted and refused:
-// pure digit strings of 1..12 digits, long runs of zeros, and single foreign
+// pure digit strings of 1..17 digits, long runs of zeros, and single foreign
 // characters dropped into otherwise valid text.
 std::string RandomText(std::mt19937_64& rng) {
     static const std::string hex = "0123456789ABCDEFabcdef";
@@ -103,7 +107,7 @@ std::string RandomText(std::mt19937_64& rng) {
     auto pick = [&](size_t n) { return size_t(rng() % n); };
     std::string text;
     if (pick(4) == 0) text.append(pick(320), '0');
-    const size_t digits = pick(13);
+    const size_t digits = pick(18);
     for (size_t i = 0; i < digits; ++i) text += pick(3) == 0 ? 'F' : hex[pick(hex.size())];
     const size_t intruders = pick(3) == 0 ? 1 + pick(2) : 0;
     for (size_t i = 0; i < intruders; ++i) {

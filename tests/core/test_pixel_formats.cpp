@@ -17,7 +17,7 @@ struct TFormatCase {
     TPixelFormat format;
     bool lowBitsFirst, mirror, lowBitFirst;
     int pictureWidth;  // 0 for byte columns
-    std::array<int32_t, kMaxColumns> offsets;
+    std::array<int64_t, kMaxColumns> offsets;
     std::vector<uint8_t> bytes;
     std::vector<int> row0;  // the values of row 0 from the left
 };

@@ -17,7 +17,7 @@ using Gesture = TScrollBarModel::Gesture;
 struct Observed {
     TScrollBarModel bar;
     struct Seen {
-        int position, max;
+        int64_t position, max;
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> changes;
@@ -323,6 +323,27 @@ TEST(ScrollBarModel, RowStrideClampKeepsThePlaceInARow) {
     EXPECT_EQ(o.bar.Position(), 0);
     o.bar.SetRowStride(0);
     EXPECT_EQ(o.bar.RowStride(), 1);
+}
+
+// A position for each byte of a 16 GiB file: nothing is cut to 32 bits.
+TEST(ScrollBarModel, PositionsPastFourGiBStayExact) {
+    constexpr int64_t kHuge = int64_t(16) << 30;
+    TScrollBarModel bar;
+    bar.SetMax(kHuge - 1);
+    bar.SetRowStride(48);
+    bar.SetPageSize(48 * 40);
+    bar.SetSmallChange(48);
+    bar.SetLargeChange(48 * 40);
+    EXPECT_TRUE(bar.SetPosition(kHuge - 1000));
+    EXPECT_EQ(bar.Position(), kHuge - 1000);
+    bar.Apply(TScrollBarModel::Gesture::LineDown);
+    EXPECT_EQ(bar.Position(), kHuge - 952);
+    // Past the end: the last position in the same place of its row.
+    bar.Apply(TScrollBarModel::Gesture::PageDown);
+    EXPECT_EQ(bar.Position(), kHuge - 952 + (951 / 48) * 48);
+    EXPECT_EQ(bar.ThumbTravelEnd(), kHuge - 48 * 40);
+    bar.DragThumbTo(int64_t(5) << 30);
+    EXPECT_EQ(bar.Position(), int64_t(5) << 30);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ struct GridOracle {
     int offsetWidth, cellWidth, rowHeight, byteWidth, clientHeight;
     int64_t stride;  // bytes from one row to the next
     int64_t fileSize;
-    std::array<int32_t, kMaxColumns> offsets;
+    std::array<int64_t, kMaxColumns> offsets;
     bool ascend, mirror, playfield;
     bool lowBitFirst = false;  // every byte's bit 0 leftmost, on top of the other orders
 

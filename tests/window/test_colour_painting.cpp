@@ -25,7 +25,7 @@ QRgb TestColour(int v) { return qRgb(v, (v * 5 + 40) & 255, (v * 11 + 90) & 255)
 struct ColourModel {
     int planes = 1, bits = 1, strips = 1, across = 1;
     int64_t stride = 1, size = 1;
-    std::array<int32_t, kMaxColumns> offsets{};
+    std::array<int64_t, kMaxColumns> offsets{};
     bool ascend = true, mirror = false;
 
     int PixelsPerByte() const { return 8 / bits; }
@@ -62,7 +62,7 @@ protected:
     // Shows the bytes in `format` at zoom `level`, the columns on `offsets` and the
     // picture (when there is one) panned by `pan`, with the lead column current so that
     // no frame covers a cell.
-    void Show(TPixelFormat format, int level, const std::array<int32_t, kMaxColumns>& offsets, int pan) {
+    void Show(TPixelFormat format, int level, const std::array<int64_t, kMaxColumns>& offsets, int pan) {
         auto& f = *form;
         f.SetPixelFormat(format);
         f.SetZoomLevel(level);
@@ -140,7 +140,7 @@ protected:
 
     // Every format at every zoom level that shows cells of 1 to 3 pixels, and at actual
     // size, plain and then mirrored and descending.
-    void ExpectEveryFormatAndLevel(const std::array<int32_t, kMaxColumns>& offsets, int pan) {
+    void ExpectEveryFormatAndLevel(const std::array<int64_t, kMaxColumns>& offsets, int pan) {
         for (const bool turned : {false, true}) {
             if (turned) {
                 Trigger(form->Mirror1);

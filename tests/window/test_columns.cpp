@@ -229,7 +229,7 @@ TEST_F(Columns, KeysWorkWithNoFileLoaded) {
     EXPECT_EQ(f.State.CurrentColumn, 1);
     EXPECT_EQ(f.ScrollBar().Position(), 0);
     EXPECT_FALSE(f.ScrollBar().Enabled());
-    EXPECT_EQ(f.State.ColumnOffsets, (std::array<int32_t, kMaxColumns>{}));
+    EXPECT_EQ(f.State.ColumnOffsets, (std::array<int64_t, kMaxColumns>{}));
     EXPECT_EQ(QApplication::focusWidget(), f.ClientWidget());
     EXPECT_TRUE(dialogs.Messages.empty());
 }
@@ -507,7 +507,7 @@ TEST_F(Columns, MirrorReversesColumnsAndBitsEvenWhenThePositionStaysPut) {
     bytes[5] = 0xF0;
     const struct {
         const char* name;
-        std::array<int32_t, kMaxColumns> offsets;  // the new current column's offset decides the position
+        std::array<int64_t, kMaxColumns> offsets;  // the new current column's offset decides the position
     } cases[] = {
         {"position changes", {0, 1, 2, 3, 0, 0}},
         {"position unchanged", {0, 1, 2, 0, 0, 0}},

@@ -4,7 +4,7 @@
 namespace tessarin::test {
 namespace {
 
-using Offsets = std::array<int32_t, kMaxColumns>;
+using Offsets = std::array<int64_t, kMaxColumns>;
 
 class Goto : public WindowFixture {
 protected:

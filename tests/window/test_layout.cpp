@@ -21,7 +21,7 @@ protected:
         // The widget follows: its thumb travels to the last position a page can start at.
         EXPECT_EQ(form->ScrollBarWidget()->maximum(), page > 0 ? max - page + 1 : max);
     }
-    void ExpectOffsets(const std::array<int32_t, kMaxColumns>& expected) const {
+    void ExpectOffsets(const std::array<int64_t, kMaxColumns>& expected) const {
         EXPECT_EQ(form->State.ColumnOffsets, expected);
     }
     // The grid wants `gridClientWidth`; the window takes it within its limits.

@@ -157,7 +157,7 @@ TEST_F(Records, TheCommandLinesRecordsAndOffsetAreTaken) {
 
 TEST_F(Records, BadSizesAreRefusedAndGoToRecordAsksForRecordsFirst) {
     auto& f = StartWith(Pattern(500, 52));
-    for (const auto& [header, size] : {std::pair{"x", "16"}, {"32", "-4"}, {"32", "16 bytes"}, {"99999999999", "1"}}) {
+    for (const auto& [header, size] : {std::pair{"x", "16"}, {"32", "-4"}, {"32", "16 bytes"}, {"9999999999999999999", "1"}}) {
         SCOPED_TRACE(std::string(header) + " / " + size);
         dialogs.Messages.clear();
         SetRecords(header, size);

@@ -148,7 +148,7 @@ TEST_F(RowStride, LoadingAnotherFileKeepsTheStride) {
 // the last one, so the columns line up from the right, and switching Mirror leaves a
 // lined-up picture lined up.
 TEST_F(RowStride, LiningUpColumnsKeepsTheLeadColumnsOffset) {
-    using Offsets = std::array<int32_t, kMaxColumns>;
+    using Offsets = std::array<int64_t, kMaxColumns>;
     auto& f = StartWith(Pattern(5000, 8));
     SetByteWidth(4);
     SetClientHeight(120);  // 10 whole rows
@@ -409,7 +409,7 @@ TEST_F(RowStride, MovesPastEitherEndKeepThePlaceInTheRow) {
 // position that keeps its place in a row; the lining-up commands move no column
 // through the clamp.
 TEST_F(RowStride, ColumnsNearTheEndMoveInWholeRows) {
-    using Offsets = std::array<int32_t, 3>;  // the columns shown
+    using Offsets = std::array<int64_t, 3>;  // the columns shown
     const auto bytes = Pattern(1000, 11);
     auto& f = StartWith(bytes);
     auto Shown = [&] { return Offsets{f.State.ColumnOffsets[0], f.State.ColumnOffsets[1], f.State.ColumnOffsets[2]}; };

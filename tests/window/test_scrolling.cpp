@@ -8,7 +8,7 @@
 namespace tessarin::test {
 namespace {
 
-using Offsets = std::array<int32_t, kMaxColumns>;
+using Offsets = std::array<int64_t, kMaxColumns>;
 
 // One step of a scripted session and what it must leave behind.
 struct Step {

@@ -55,7 +55,7 @@ TEST_F(UndoRedo, SequencesOfStepsTableOfStates) {
     stroked[0] = 0xF0;
     std::vector<uint8_t> cleared = stroked;
     cleared[0] = 0x70;
-    using Offsets = std::array<int32_t, kMaxColumns>;
+    using Offsets = std::array<int64_t, kMaxColumns>;
 
     struct Row {
         const char* what;
