@@ -2,6 +2,7 @@
 // Every dialog the program shows goes through this interface: the program passes
 // real Qt dialogs, tests pass scripted answers, so no test ever waits on a modal window.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,9 +52,21 @@ struct TFileDialogRequest {
 // box closed), and it should then return soon. It must not touch any window.
 using TRemarkWork = std::function<std::string(const std::string& text, const std::atomic<bool>& stop)>;
 
+// Long work behind a progress bar: it runs on a thread of its own, calls `report`
+// now and then with the bytes done of the total, and returns soon once `stop` is
+// raised (Cancel, Escape). It must not touch any window.
+using TProgressReport = std::function<void(int64_t done, int64_t total)>;
+using TProgressWork = std::function<void(const TProgressReport& report, const std::atomic<bool>& stop)>;
+
 class TDialogs {
 public:
     virtual ~TDialogs() = default;
+    // Runs `work` and waits for it, with the window kept painted; a box with the text, a
+    // progress bar and Cancel shows when it takes longer than about a second. Returns
+    // false when the user cancelled (the work saw `stop` raised). An exception the work
+    // throws is thrown here, on the caller's thread. Test doubles may run it in place.
+    virtual bool RunWithProgress(QWidget* owner, const std::string& caption, const std::string& text,
+                                 const TProgressWork& work);
     // Closing the box or pressing Escape gives Cancel (No for Yes and No, Ok for OK only).
     virtual TMsgResult MessageBox(QWidget* owner, const TMessageBoxRequest& request) = 0;
     // The chosen name exactly as typed or picked, or nothing when cancelled.
@@ -102,6 +115,8 @@ public:
                                                                   const TRemarkWork& remark) override;
     std::optional<int> ChooseOne(QWidget* owner, const std::string& caption, const std::string& prompt,
                                  const std::vector<std::string>& choices, int defaultIndex) override;
+    bool RunWithProgress(QWidget* owner, const std::string& caption, const std::string& text,
+                         const TProgressWork& work) override;
 };
 
 }  // namespace tessarin

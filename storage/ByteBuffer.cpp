@@ -32,12 +32,18 @@ TByteBuffer& TByteBuffer::operator=(TByteBuffer&& other) noexcept {
     return *this;
 }
 
-bool TByteBuffer::Allocate(size_t size) {
+bool TByteBuffer::Allocate(size_t size) { return Allocate(size, size >= kMapThreshold); }
+
+bool TByteBuffer::AllocatePages(size_t size) { return Allocate(size, true); }
+
+bool TByteBuffer::Allocate(size_t size, bool inPages) {
     Release();
     if (size == 0) return true;
-    if (size >= kMapThreshold) {
+    if (inPages) {
         const size_t length = (size + kPage - 1) / kPage * kPage;
-        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // No reserve: an image read on demand only ever touches the blocks it reads, so
+        // a file larger than memory and swap still gets its addresses.
+        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) return false;
         // Only advice: without huge pages the mapping works all the same.
         madvise(p, length, MADV_HUGEPAGE);

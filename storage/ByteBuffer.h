@@ -16,6 +16,10 @@ public:
 
     // Returns false when the memory cannot be had; the buffer is then empty.
     bool Allocate(size_t size);
+    // The same, always as whole pages of an anonymous mapping of their own, whatever the
+    // size, so that pages can be given back one block at a time.
+    bool AllocatePages(size_t size);
+    bool InPages() const { return mapped_ != 0; }
     void Release();
 
     uint8_t* Data() { return data_; }
@@ -26,6 +30,7 @@ public:
     uint8_t operator[](size_t i) const { return data_[i]; }
 
 private:
+    bool Allocate(size_t size, bool inPages);
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
     size_t mapped_ = 0;  // length of the anonymous mapping, 0 for small heap blocks

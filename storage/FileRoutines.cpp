@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+
+#include <utility>
 #include <unistd.h>
 
 #include <cerrno>
@@ -148,6 +150,8 @@ void TFileReader::ReadExact(uint8_t* dst, size_t size, int parts) {
         done += size_t(n);
     }
 }
+
+int TFileReader::TakeDescriptor() { return std::exchange(fd_, -1); }
 
 void TFileReader::Close() {
     const int fd = fd_;

@@ -94,6 +94,10 @@ public:
     void ReadExact(uint8_t* dst, size_t size);
     void ReadExact(uint8_t* dst, size_t size, int parts);
     void Close();
+    // Hands the open descriptor over (the reader no longer closes it), for a file read
+    // on demand; with the file's state as opened.
+    int TakeDescriptor();
+    const struct stat& Opened() const { return opened_; }
     // The state of the file as it was opened, with the folder its name led to.
     TFileStamp Stamp();
 
