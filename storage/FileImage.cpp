@@ -83,8 +83,8 @@ struct TFileImage::TState {
 
     void Unlink(int64_t b) {
         const int64_t newer = Newer[size_t(b)], older = Older[size_t(b)];
-        (newer >= 0 ? Older[size_t(newer)] : Oldest) = older;
-        (older >= 0 ? Newer[size_t(older)] : Newest) = newer;
+        (newer >= 0 ? Older[size_t(newer)] : Newest) = older;
+        (older >= 0 ? Newer[size_t(older)] : Oldest) = newer;
         Newer[size_t(b)] = Older[size_t(b)] = -1;
     }
     void MakeNewest(int64_t b) {
