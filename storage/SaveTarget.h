@@ -21,7 +21,7 @@ struct EChangedWhileSaving : EInOutError {
     EChangedWhileSaving() : EInOutError("File changed on disk while saving") {}
 };
 
-// Progress returned false: the save stopped and the file is as it was.
+// Progress answered false: the save stopped before it changed the file.
 struct ESaveCancelled : EInOutError {
     ESaveCancelled() : EInOutError("Save cancelled") {}
 };
@@ -116,12 +116,13 @@ public:
     // file system shares blocks), only where it holds data, so holes stay holes; the rest
     // is read from source.Bytes a few MiB at a time, never the whole file at once. A file
     // system that cannot copy between the two gets those bytes read and written instead.
-    // Progress is called after every piece copied or written; when it returns false
-    // the save stops with ESaveCancelled: a new file is then discarded before it takes
-    // the old one's place, while in place a cancel is honoured only up to the first
-    // byte written (the call before that reports 0 done), after which the save goes on to
-    // the end: stopping then would leave a mix of old and new. A save that turns from a
-    // new file to writing in place reports from 0 again.
+    // Progress is called with 0 done before the first byte, then after every piece
+    // copied or written. When it returns false the save stops with ESaveCancelled and
+    // the file is as it was: a new file is discarded before it takes the old one's
+    // place. In place a cancel is honoured only at that first call, before a byte is
+    // written; later answers are ignored and the save goes on to the end, since
+    // stopping would leave a mix of old and new blocks. A save that turns from a new
+    // file to writing in place reports from 0 again.
     void Write(const TSaveSource& source, TFileStamp& stamp);
     // The same for bytes in memory.
     void Write(const uint8_t* data, size_t size, TFileStamp& stamp, const TChangedBlocks* changed = nullptr);
