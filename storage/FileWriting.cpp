@@ -25,9 +25,18 @@ namespace tessarin {
 
 namespace {
 
-constexpr size_t kBlock = TChangedBlocks::kBlockSize;
+constexpr int64_t kBlock = int64_t(TChangedBlocks::kBlockSize);
+// Bytes read from the source and written at a time: a few MiB, whatever the file's
+// size. A whole number of blocks.
+constexpr int64_t kPiece = int64_t(4) << 20;
+// Bytes one copy_file_range asks for: progress is told, and a cancel seen, between two.
+constexpr int64_t kCopyPiece = int64_t(64) << 20;
 
 bool IsSpaceError(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
+// copy_file_range cannot copy between these two files (other file systems, a kernel or
+// file system without it): their bytes are read and written instead.
+bool CannotCopy(int err) { return err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == EINVAL; }
 
 // A failure that the other way of saving may still get past.
 struct ETryInPlace {};
@@ -43,10 +52,12 @@ mode_t CreationMask() {
 }
 
 // The file size limit is checked before anything is written: going past it would
-// end the program (SIGXFSZ) or fail halfway.
-void CheckFileSizeLimit(size_t size) {
+// end the program (SIGXFSZ) or fail halfway. What the file system itself can hold is
+// found by sizing the new file, or by reserving the blocks in place, before a byte
+// changes.
+void CheckFileSizeLimit(int64_t size) {
     rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && uint64_t(size) > limit.rlim_cur)
         throw EInOutError("Disk full");
 }
 
@@ -77,43 +88,45 @@ public:
     bool Hole(off_t offset, off_t length) const {
         if (offset >= size_) return true;
         if (!known_) return false;
-        const off_t end = offset + length;
-        const auto it = std::lower_bound(regions_.begin(), regions_.end(), offset,
-                                         [](const auto& r, off_t at) { return r.second <= at; });
-        return it == regions_.end() || it->first >= end;
+        const auto it = First(offset);
+        return it == regions_.end() || it->first >= offset + length;
+    }
+    // Calls f(start, end) for each stretch of [offset, end) that holds data.
+    template <class TFunction>
+    void ForEachData(off_t offset, off_t end, TFunction&& f) const {
+        end = std::min(end, size_);
+        if (offset >= end) return;
+        if (!known_) {
+            f(offset, end);
+            return;
+        }
+        for (auto it = First(offset); it != regions_.end() && it->first < end; ++it)
+            f(std::max(offset, it->first), std::min(end, it->second));
     }
 
 private:
+    // The first region that ends after offset.
+    std::vector<std::pair<off_t, off_t>>::const_iterator First(off_t offset) const {
+        return std::lower_bound(regions_.begin(), regions_.end(), offset,
+                                [](const auto& r, off_t at) { return r.second <= at; });
+    }
+
     std::vector<std::pair<off_t, off_t>> regions_;  // [start, end) of each data region
     off_t size_ = 0;
     bool known_ = false;
 };
 
 struct TRun {
-    size_t Offset, Length;
+    int64_t Offset, Length;
 };
 
-// The runs of blocks to write: those in `only` (all without it), less the zero blocks
-// that fall in holes of the file being written over.
-std::vector<TRun> RunsToWrite(const uint8_t* data, size_t size, const TChangedBlocks* only,
-                              const TDataRegions& holes) {
-    std::vector<TRun> runs;
-    for (size_t offset = 0; offset < size; offset += kBlock) {
-        if (only && !only->Changed(offset / kBlock)) continue;
-        const size_t length = std::min(kBlock, size - offset);
-        if (AllZero(data + offset, length) && holes.Hole(off_t(offset), off_t(length))) continue;
-        if (!runs.empty() && runs.back().Offset + runs.back().Length == offset) runs.back().Length += length;
-        else runs.push_back({offset, length});
-    }
-    return runs;
-}
-
 // Sets wroteAny once any byte reached the file, also when it then fails.
-void WriteAt(TSysCalls& sys, int fd, const uint8_t* data, size_t size, size_t offset, const std::string& path,
+void WriteAt(TSysCalls& sys, int fd, const uint8_t* data, size_t size, int64_t offset, const std::string& path,
              bool& wroteAny) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = RetryOnInterrupt([&] { return sys.PWrite(fd, data + done, size - done, off_t(offset + done)); });
+        const ssize_t n =
+            RetryOnInterrupt([&] { return sys.PWrite(fd, data + done, size - done, off_t(offset + int64_t(done))); });
         if (n < 0) FailWith(sys, errno, path);
         if (n == 0) throw EInOutError("Disk full");
         wroteAny = true;
@@ -270,7 +283,7 @@ private:
             if (n <= 0) break;
             bool wrote = false;
             try {
-                WriteAt(sys_, out.Fd(), buffer.data(), size_t(n), size_t(at), path_, wrote);
+                WriteAt(sys_, out.Fd(), buffer.data(), size_t(n), int64_t(at), path_, wrote);
             } catch (const EInOutError&) {
                 sys_.UnlinkAt(dir_, name.c_str());
                 errno = EIO;
@@ -301,7 +314,7 @@ void SyncFolder(TSysCalls& sys, int dir) {
 // Hidden copies that an earlier save of this document left when it was killed: named
 // as only this program names them, of the document's size, older than the document's
 // load, and made by this user (who may have given them the file's owner).
-void RemoveLeftoverCopies(TSysCalls& sys, const TFilePlace& place, const TFileStamp& stamp, size_t size) {
+void RemoveLeftoverCopies(TSysCalls& sys, const TFilePlace& place, const TFileStamp& stamp, int64_t size) {
     std::vector<std::string> names;
     if (stamp.LoadedSec <= 0 || sys.ListFolder(place.Folder.Fd(), names) != 0) return;
     for (const auto& entry : names) {
@@ -311,7 +324,7 @@ void RemoveLeftoverCopies(TSysCalls& sys, const TFilePlace& place, const TFileSt
         const bool older = int64_t(st.st_mtim.tv_sec) < stamp.LoadedSec ||
                            (int64_t(st.st_mtim.tv_sec) == stamp.LoadedSec && int64_t(st.st_mtim.tv_nsec) < stamp.LoadedNsec);
         const bool ours = st.st_uid == ::geteuid() || (stamp.Known && st.st_uid == stamp.Owner);
-        if (S_ISREG(st.st_mode) && ours && st.st_nlink == 1 && older && uint64_t(st.st_size) == uint64_t(size))
+        if (S_ISREG(st.st_mode) && ours && st.st_nlink == 1 && older && int64_t(st.st_size) == size)
             sys.UnlinkAt(place.Folder.Fd(), entry.c_str());
     }
 }
@@ -388,12 +401,20 @@ namespace {
 // One save, with what it found at the start.
 class TSave {
 public:
-    TSave(TSysCalls& sys, const std::string& path, const TFilePlace& place, const uint8_t* data, size_t size)
-        : sys_(sys), path_(path), place_(place), dir_(place.Folder.Fd()), data_(data), size_(size) {}
+    TSave(TSysCalls& sys, const std::string& path, const TFilePlace& place, const TSaveSource& source)
+        : sys_(sys), path_(path), place_(place), dir_(place.Folder.Fd()), bytes_(*source.Bytes),
+          size_(source.Bytes->Size()), progress_(source.Progress) {}
 
     // Another program's version of the file that a write during the save made, kept
     // under this name in the folder; empty when there was none.
     std::string KeptOtherVersion;
+
+    // The blocks outside `changed` may be copied from fd, open on the file as loaded,
+    // when the file at the name turns out to be that one still.
+    void CopyUnchangedFrom(int fd, const TChangedBlocks& changed) {
+        copyFrom_ = fd;
+        unchanged_ = &changed;
+    }
 
     // Through a new file. old: the file there now, whose owner, group, mode,
     // attributes and flags the new file must take (without it, mode gives the new
@@ -409,6 +430,7 @@ public:
         // The old file, read through a descriptor of its own that is checked to be it.
         TDescriptor oldFile;
         TDataRegions holes;
+        copying_ = false;
         if (old) {
             oldFile = TDescriptor(sys_, sys_.OpenAt(dir_, place_.Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0));
             struct stat st;
@@ -423,15 +445,14 @@ public:
             // cannot be is found before a byte is written.
             if (!CarryOver(sys_, oldFile.Fd(), *old, file.Fd())) throw ETryInPlace{};
             holes.Read(sys_, oldFile.Fd(), old->st_size);
+            copying_ = copyFrom_ >= 0 && LoadedFileIs(*old);
         } else if (mode && sys_.Fchmod(file.Fd(), *mode) != 0) {
             FailWith(sys_, errno, path_);
         }
         try {
             // Sized first: a copy that a killed save leaves has the document's size.
             if (sys_.Ftruncate(file.Fd(), off_t(size_)) != 0) FailWith(sys_, errno, path_);
-            bool wroteAny = false;
-            for (const TRun& run : RunsToWrite(data_, size_, nullptr, holes))
-                WriteAt(sys_, file.Fd(), data_ + run.Offset, run.Length, run.Offset, path_, wroteAny);
+            WriteNewFile(file.Fd(), holes);
             if (sys_.Fsync(file.Fd()) != 0) FailWith(sys_, errno, path_);
         } catch (const EInOutError& e) {
             // A full disk may still take the changed blocks in place.
@@ -467,23 +488,27 @@ public:
         if (sys_.Fstat(fd.Fd(), &now) != 0) FailWith(sys_, errno, path_);
         if (now.st_dev != old.st_dev || now.st_ino != old.st_ino) throw EInOutError("File access denied");
         if (!SameFileState(old, now)) throw EChangedWhileSaving();
-        const bool grows = int64_t(size_) > int64_t(old.st_size);
+        const bool grows = size_ > int64_t(old.st_size);
         bool wroteAny = false;
         try {
             TDataRegions holes;
             holes.Read(sys_, fd.Fd(), old.st_size);
-            const std::vector<TRun> runs = RunsToWrite(data_, size_, only, holes);
+            const std::vector<TRun> runs = RunsToWrite(only, holes);
+            done_ = 0;
+            total_ = 0;
+            for (const TRun& run : runs) total_ += run.Length;
+            // The last moment at which a cancel leaves the file as it was.
+            Advance(0, true);
             // Every block to be written is reserved first: a full disk is found before a
             // byte changes. A file system that cannot reserve simply gets written.
             for (const TRun& run : runs) {
                 const int err = sys_.Fallocate(fd.Fd(), off_t(run.Offset), off_t(run.Length));
                 if (IsSpaceError(err)) FailWith(sys_, err, path_);
             }
-            for (const TRun& run : runs)
-                WriteAt(sys_, fd.Fd(), data_ + run.Offset, run.Length, run.Offset, path_, wroteAny);
+            for (const TRun& run : runs) WriteRun(fd.Fd(), run, wroteAny);
             struct stat sized{};
             if (sys_.Fstat(fd.Fd(), &sized) != 0) FailWith(sys_, errno, path_);
-            if (int64_t(sized.st_size) != int64_t(size_) && sys_.Ftruncate(fd.Fd(), off_t(size_)) != 0)
+            if (int64_t(sized.st_size) != size_ && sys_.Ftruncate(fd.Fd(), off_t(size_)) != 0)
                 FailWith(sys_, errno, path_);
             if (sys_.Fsync(fd.Fd()) != 0) FailWith(sys_, errno, path_);
             if (sys_.Fstat(fd.Fd(), &now) != 0) FailWith(sys_, errno, path_);
@@ -525,19 +550,167 @@ private:
         if (!SameFileState(old, now)) throw EChangedWhileSaving();
     }
 
+    // Whether the descriptor to copy from is open on the old file, unchanged since.
+    bool LoadedFileIs(const struct stat& old) {
+        struct stat st;
+        return sys_.Fstat(copyFrom_, &st) == 0 && SameFileState(old, st);
+    }
+    bool Unchanged(int64_t block) const {
+        return size_t(block) < unchanged_->Blocks() && !unchanged_->Changed(size_t(block));
+    }
+
+    // Calls f(copy, from, to) in file order: the data of the unchanged blocks, to be
+    // copied, and the stretches to read from the source. Unchanged holes are neither.
+    template <class TFunction>
+    void ForEachStretch(const TDataRegions& holes, TFunction&& f) const {
+        if (!copying_) {
+            if (size_ > 0) f(false, int64_t(0), size_);
+            return;
+        }
+        const int64_t blocks = (size_ + kBlock - 1) / kBlock;
+        for (int64_t b = 0; b < blocks;) {
+            const bool copy = Unchanged(b);
+            int64_t e = b + 1;
+            while (e < blocks && Unchanged(e) == copy) ++e;
+            const int64_t from = b * kBlock, to = std::min(size_, e * kBlock);
+            if (copy) holes.ForEachData(off_t(from), off_t(to), [&](off_t a, off_t z) { f(true, int64_t(a), int64_t(z)); });
+            else f(false, from, to);
+            b = e;
+        }
+    }
+
+    // The new file's bytes, sized already: what the loaded file still holds copied
+    // from it, the rest read from the source; zero blocks in the old file's holes, and
+    // unchanged holes, stay holes.
+    void WriteNewFile(int fd, const TDataRegions& holes) {
+        done_ = 0;
+        total_ = 0;
+        ForEachStretch(holes, [&](bool, int64_t from, int64_t to) { total_ += to - from; });
+        Advance(0, true);
+        bool wroteAny = false;
+        copyWorks_ = true;
+        ForEachStretch(holes, [&](bool copy, int64_t from, int64_t to) {
+            if (copy) Copy(fd, from, to, holes, wroteAny);
+            else WriteFromBytes(fd, from, to, holes, wroteAny);
+        });
+    }
+
+    // Copies [from, to) from the loaded file in the kernel; where the file system cannot,
+    // the source's bytes are written instead, for this stretch and all after it.
+    void Copy(int fd, int64_t from, int64_t to, const TDataRegions& holes, bool& wroteAny) {
+        off_t in = off_t(from), out = off_t(from);
+        while (in < to && copyWorks_) {
+            const size_t want = size_t(std::min(kCopyPiece, int64_t(to - in)));
+            const ssize_t n = RetryOnInterrupt([&] { return sys_.CopyFileRange(copyFrom_, &in, fd, &out, want, 0); });
+            if (n < 0 && !CannotCopy(errno)) FailWith(sys_, errno, path_);
+            // Nothing copied, or the loaded file ends early: what is left is the source's.
+            if (n <= 0) {
+                copyWorks_ = false;
+                break;
+            }
+            wroteAny = true;
+            Advance(n, true);
+        }
+        if (in < to) WriteFromBytes(fd, int64_t(in), to, holes, wroteAny);
+    }
+
+    // Writes [from, to) of the source a piece at a time, less the zero blocks that
+    // fall in holes of the file written over.
+    void WriteFromBytes(int fd, int64_t from, int64_t to, const TDataRegions& holes, bool& wroteAny) {
+        uint8_t* piece = Piece();
+        for (int64_t at = from; at < to;) {
+            const int64_t end = std::min(to, (at + kPiece) / kBlock * kBlock);
+            bytes_.Read(at, piece, size_t(end - at));
+            int64_t run = at;  // where the blocks to write not yet written begin
+            for (int64_t b = at; b < end;) {
+                const int64_t e = std::min(end, (b / kBlock + 1) * kBlock);
+                if (holes.Hole(off_t(b), off_t(e - b)) && AllZero(piece + (b - at), size_t(e - b))) {
+                    if (run < b) WriteAt(sys_, fd, piece + (run - at), size_t(b - run), run, path_, wroteAny);
+                    run = e;
+                }
+                b = e;
+            }
+            if (run < end) WriteAt(sys_, fd, piece + (run - at), size_t(end - run), run, path_, wroteAny);
+            Advance(end - at, true);
+            at = end;
+        }
+    }
+
+    // The runs of blocks to write in place: those in `only` (all without it), less the
+    // zero blocks that fall in holes of the file. Only blocks in holes are read, to see
+    // whether they are zero.
+    std::vector<TRun> RunsToWrite(const TChangedBlocks* only, const TDataRegions& holes) {
+        std::vector<TRun> runs;
+        const auto wanted = [&](int64_t at) { return !only || only->Changed(size_t(at / kBlock)); };
+        uint8_t* buffer = Piece();
+        for (int64_t piece = 0; piece < size_; piece += kPiece) {
+            const int64_t pieceEnd = std::min(size_, piece + kPiece);
+            // The span of the piece's blocks to write that lie in holes, read at once.
+            int64_t low = pieceEnd, high = piece;
+            for (int64_t at = piece; at < pieceEnd; at += kBlock) {
+                const int64_t length = std::min(kBlock, pieceEnd - at);
+                if (wanted(at) && holes.Hole(off_t(at), off_t(length))) {
+                    low = std::min(low, at);
+                    high = at + length;
+                }
+            }
+            if (low < high) bytes_.Read(low, buffer, size_t(high - low));
+            for (int64_t at = piece; at < pieceEnd; at += kBlock) {
+                const int64_t length = std::min(kBlock, pieceEnd - at);
+                if (!wanted(at)) continue;
+                if (holes.Hole(off_t(at), off_t(length)) && AllZero(buffer + (at - low), size_t(length))) continue;
+                if (!runs.empty() && runs.back().Offset + runs.back().Length == at) runs.back().Length += length;
+                else runs.push_back({at, length});
+            }
+        }
+        return runs;
+    }
+
+    // One run in place, a piece at a time.
+    void WriteRun(int fd, const TRun& run, bool& wroteAny) {
+        uint8_t* piece = Piece();
+        for (int64_t at = run.Offset, end = run.Offset + run.Length; at < end;) {
+            const int64_t n = std::min(kPiece, end - at);
+            bytes_.Read(at, piece, size_t(n));
+            WriteAt(sys_, fd, piece, size_t(n), at, path_, wroteAny);
+            at += n;
+            Advance(n, false);
+        }
+    }
+
+    // Counts bytes done and tells Progress; a cancel stops the save where it may.
+    void Advance(int64_t bytes, bool mayCancel) {
+        done_ += bytes;
+        if (progress_ && !progress_(done_, total_) && mayCancel) throw ESaveCancelled();
+    }
+
+    // The buffer that pieces of the source are read into: no larger than the file.
+    uint8_t* Piece() {
+        if (buffer_.empty()) buffer_.resize(size_t(std::clamp(size_, int64_t(1), kPiece)));
+        return buffer_.data();
+    }
+
     TSysCalls& sys_;
     const std::string& path_;
     const TFilePlace& place_;
     int dir_;
-    const uint8_t* data_;
-    size_t size_;
+    const TByteSource& bytes_;
+    int64_t size_;
+    const std::function<bool(int64_t, int64_t)>& progress_;
+    int copyFrom_ = -1;
+    const TChangedBlocks* unchanged_ = nullptr;
+    bool copying_ = false;    // the unchanged blocks are taken from copyFrom_
+    bool copyWorks_ = false;  // and copy_file_range has not failed yet
+    int64_t done_ = 0, total_ = 0;
+    std::vector<uint8_t> buffer_;
 };
 
 }  // namespace
 
-void TSaveTarget::Write(const uint8_t* data, size_t size, TFileStamp& stamp, const TChangedBlocks* changed) {
+void TSaveTarget::Write(const TSaveSource& source, TFileStamp& stamp) {
+    const int64_t size = source.Bytes->Size();
     CheckFileSizeLimit(size);
-    TSave save(sys_, path_, place_, data, size);
+    TSave save(sys_, path_, place_, source);
     const bool document = stamp.Known;
     if (!exists_) {
         // Deleted since it was loaded: it comes back with the permission bits it had.
@@ -561,9 +734,10 @@ void TSaveTarget::Write(const uint8_t* data, size_t size, TFileStamp& stamp, con
     }
     if (sys_.AccessAt(place_.Folder.Fd(), place_.Name.c_str(), W_OK) != 0) FailWith(sys_, errno, path_);
     // Only the blocks changed since loading need writing when the file on disk is
-    // still exactly what was loaded or last saved.
-    const bool unchanged = stamp.SameState(old) && int64_t(size) == int64_t(old.st_size);
-    const TChangedBlocks* only = unchanged ? changed : nullptr;
+    // still exactly what was loaded or last saved; the others may be copied from it.
+    const bool unchanged = stamp.SameState(old) && size == int64_t(old.st_size);
+    const TChangedBlocks* only = unchanged ? source.Changed : nullptr;
+    if (only && source.Unchanged >= 0) save.CopyUnchangedFrom(source.Unchanged, *only);
     // A file of another user may carry attributes (trusted.*) that only root can see:
     // a new file could not take what it cannot see.
     const bool othersFile = ::geteuid() != 0 && old.st_uid != ::geteuid();
@@ -579,6 +753,14 @@ void TSaveTarget::Write(const uint8_t* data, size_t size, TFileStamp& stamp, con
     }
     save.InPlace(old, only, stamp);
     if (document) RemoveLeftoverCopies(sys_, place_, stamp, size);
+}
+
+void TSaveTarget::Write(const uint8_t* data, size_t size, TFileStamp& stamp, const TChangedBlocks* changed) {
+    const TMemorySource bytes(data, int64_t(size));
+    TSaveSource source;
+    source.Bytes = &bytes;
+    source.Changed = changed;
+    Write(source, stamp);
 }
 
 void WriteWholeFile(TSysCalls& sys, const std::string& path, const uint8_t* data, size_t size, TFileStamp* stamp,

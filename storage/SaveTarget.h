@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "storage/ByteSource.h"
 #include "storage/ChangedBlocks.h"
 #include "storage/FileRoutines.h"
 #include "storage/FolderWalk.h"
@@ -17,6 +19,23 @@ namespace tessarin {
 // The file changed on disk while it was being saved; nothing of the save is left.
 struct EChangedWhileSaving : EInOutError {
     EChangedWhileSaving() : EInOutError("File changed on disk while saving") {}
+};
+
+// Progress answered false: the save stopped before it changed the file.
+struct ESaveCancelled : EInOutError {
+    ESaveCancelled() : EInOutError("Save cancelled") {}
+};
+
+// What a save writes: the document's bytes, and what is known of them.
+struct TSaveSource {
+    const TByteSource* Bytes = nullptr;
+    // A descriptor open for reading on the file as it was loaded (or -1): outside the
+    // blocks in Changed its bytes equal Bytes', so they can be copied file to file.
+    int Unchanged = -1;
+    const TChangedBlocks* Changed = nullptr;  // the 4 KiB blocks edited since loaded (all, when null)
+    // Called now and then with the bytes copied or written of those the save moves;
+    // returning false cancels (see TSaveTarget::Write).
+    std::function<bool(int64_t done, int64_t total)> Progress;
 };
 
 // What became of a file since it was loaded or last saved.
@@ -90,6 +109,22 @@ public:
     // with its old permission bits. On return the state of the file as saved; after a
     // failure while writing in place the state it was left in (not Known when unknown
     // blocks of it may differ from data).
+    //
+    // Through a new file, when source.Unchanged is given and the file on disk is still
+    // the one stamp describes (and the one Unchanged is open on), the blocks outside
+    // source.Changed are copied from it in the kernel (copy_file_range: a clone where the
+    // file system shares blocks), only where it holds data, so holes stay holes; the rest
+    // is read from source.Bytes a few MiB at a time, never the whole file at once. A file
+    // system that cannot copy between the two gets those bytes read and written instead.
+    // Progress is called with 0 done before the first byte, then after every piece
+    // copied or written. When it returns false the save stops with ESaveCancelled and
+    // the file is as it was: a new file is discarded before it takes the old one's
+    // place. In place a cancel is honoured only at that first call, before a byte is
+    // written; later answers are ignored and the save goes on to the end, since
+    // stopping would leave a mix of old and new blocks. A save that turns from a new
+    // file to writing in place reports from 0 again.
+    void Write(const TSaveSource& source, TFileStamp& stamp);
+    // The same for bytes in memory.
     void Write(const uint8_t* data, size_t size, TFileStamp& stamp, const TChangedBlocks* changed = nullptr);
 
 private:

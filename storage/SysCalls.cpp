@@ -53,6 +53,9 @@ int TSysCalls::LinkUnnamed(int fd, int dir, const char* name) {
 int TSysCalls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int TSysCalls::Fchown(int fd, uid_t uid, gid_t gid) { return ::fchown(fd, uid, gid); }
 int TSysCalls::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+ssize_t TSysCalls::CopyFileRange(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t len, unsigned flags) {
+    return ::copy_file_range(fdIn, offIn, fdOut, offOut, len, flags);
+}
 int TSysCalls::Fallocate(int fd, off_t offset, off_t length) {
     // Keeping the size: a file that grows only ever holds the bytes written so far.
     return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length) == 0 ? 0 : errno;

@@ -46,6 +46,9 @@ public:
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Fchown(int fd, uid_t uid, gid_t gid);
     virtual int Ftruncate(int fd, off_t length);
+    // copy_file_range(2): copies len bytes from fdIn to fdOut within the kernel (a clone
+    // where the file system shares blocks between files), moving *offIn and *offOut.
+    virtual ssize_t CopyFileRange(int fdIn, off_t* offIn, int fdOut, off_t* offOut, size_t len, unsigned flags);
     // Reserves [offset, offset + length) without changing the bytes there or the file's
     // size; returns an errno value, 0 on success.
     virtual int Fallocate(int fd, off_t offset, off_t length);
