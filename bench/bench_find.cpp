@@ -4,15 +4,26 @@
 // occur every 256 bytes or so in random data, with and without ??, and a file of
 // zeros (typical padding) with a pattern that is mostly zeros; plain memmem on the
 // same bytes (why the search does not use it); the worst case, for scale; counting the
-// matches over the whole file.
+// matches over the whole file. Then the same finds streamed in chunks through a byte
+// source (StreamFind.h): over the image in memory, and over a file of the same bytes
+// read with pread (warm in the page cache), with and without reading and searching
+// every other chunk on a second thread (the row's argument, 1 with; timed by the
+// clock on the wall).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "document/ByteFind.h"
+#include "document/StreamFind.h"
+#include "storage/FileRoutines.h"
 
 namespace {
 
@@ -120,6 +131,124 @@ void BM_CountMatches(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
 }
 
+// A file read with pread, as a file image reads its blocks, without its cache.
+class TFileSource : public TByteSource {
+public:
+    TFileSource(int fd, int64_t size) : fd_(fd), size_(size) {}
+    int64_t Size() const override { return size_; }
+    void Read(int64_t offset, uint8_t* dst, size_t size) const override {
+        while (size > 0) {
+            const ssize_t got = pread(fd_, dst, size, off_t(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) throw EInOutError(got < 0 ? std::strerror(errno) : "Read beyond end of file");
+            dst += got;
+            offset += got;
+            size -= size_t(got);
+        }
+    }
+
+private:
+    int fd_;
+    int64_t size_;
+};
+
+// The random image written to a file in the temporary folder, unlinked at once so that
+// it goes when the benchmark ends; read once, so that it is in the page cache.
+int ImageFile() {
+    static const int fd = [] {
+        const char* dir = std::getenv("TMPDIR");
+        std::string path = std::string(dir && *dir ? dir : "/tmp") + "/bench_find_XXXXXX";
+        const int file = mkstemp(path.data());
+        if (file < 0) return -1;
+        unlink(path.c_str());
+        const auto& image = RandomImage();
+        for (size_t at = 0; at < image.size();) {
+            const ssize_t put = pwrite(file, image.data() + at, image.size() - at, off_t(at));
+            if (put <= 0) return -1;
+            at += size_t(put);
+        }
+        std::vector<uint8_t> buffer(size_t(64) << 20);
+        TFileSource source(file, int64_t(kSize));
+        for (size_t at = 0; at < kSize; at += buffer.size()) source.Read(int64_t(at), buffer.data(), buffer.size());
+        return file;
+    }();
+    return fd;
+}
+
+// The pattern written over the image's last bytes (and the file's, when there is one)
+// for as long as it lives.
+class TPlantedAtEnd {
+public:
+    TPlantedAtEnd(const TFindPattern& pattern, int fd) : image_(RandomImage()), fd_(fd) {
+        saved_.assign(image_.end() - std::ptrdiff_t(pattern.Size()), image_.end());
+        std::copy(pattern.Bytes.begin(), pattern.Bytes.end(), image_.end() - std::ptrdiff_t(pattern.Size()));
+        Put(pattern.Bytes);
+    }
+    ~TPlantedAtEnd() {
+        std::copy(saved_.begin(), saved_.end(), image_.end() - std::ptrdiff_t(saved_.size()));
+        Put(saved_);
+    }
+    TPlantedAtEnd(const TPlantedAtEnd&) = delete;
+    TPlantedAtEnd& operator=(const TPlantedAtEnd&) = delete;
+
+private:
+    void Put(const std::vector<uint8_t>& bytes) const {
+        if (fd_ >= 0 && pwrite(fd_, bytes.data(), bytes.size(), off_t(kSize - bytes.size())) != ssize_t(bytes.size()))
+            std::abort();
+    }
+    std::vector<uint8_t>& image_;
+    int fd_;
+    std::vector<uint8_t> saved_;
+};
+
+void RunStreamFind(benchmark::State& state, const char* text, bool fromFile) {
+    const TFindPattern pattern = ParseFindPattern(text);
+    const int fd = fromFile ? ImageFile() : -1;
+    if (fromFile && fd < 0) {
+        state.SkipWithError("no file could be written in the temporary folder");
+        return;
+    }
+    const TPlantedAtEnd planted(pattern, fd);
+    const TMemorySource memory(RandomImage().data(), int64_t(kSize));
+    const TFileSource file(fd, int64_t(kSize));
+    const TByteSource& source = fromFile ? static_cast<const TByteSource&>(file) : memory;
+    const TFindChunks chunks{kFindChunkBytes, state.range(0) != 0};
+    TStreamMatch found;
+    for (auto _ : state) {
+        found = FindNext(source, pattern, 0, {}, chunks);
+        benchmark::DoNotOptimize(found);
+    }
+    if (found.Match != int64_t(kSize - pattern.Size())) state.SkipWithError("the pattern at the end was not found");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
+}
+
+void BM_StreamRareByte(benchmark::State& state) { RunStreamFind(state, "A5 3C 42 81", false); }
+void BM_StreamCommonBytes(benchmark::State& state) { RunStreamFind(state, "3C 42 18 81 7E 99", false); }
+void BM_StreamCommonBytesFile(benchmark::State& state) { RunStreamFind(state, "3C 42 18 81 7E 99", true); }
+
+// The count over the image in memory, three matches as in BM_CountMatches.
+void BM_StreamCount(benchmark::State& state) {
+    auto& image = RandomImage();
+    const TFindPattern pattern = ParseFindPattern("3C 42 18 81 7E 99");
+    const size_t places[] = {kSize / 7, kSize / 2, kSize - pattern.Size()};
+    std::vector<std::vector<uint8_t>> saved;
+    for (const size_t at : places) {
+        saved.emplace_back(image.begin() + std::ptrdiff_t(at), image.begin() + std::ptrdiff_t(at + pattern.Size()));
+        std::copy(pattern.Bytes.begin(), pattern.Bytes.end(), image.begin() + std::ptrdiff_t(at));
+    }
+    const TMemorySource source(image.data(), int64_t(kSize));
+    const TFindChunks chunks{kFindChunkBytes, state.range(0) != 0};
+    TMatchCount count;
+    for (auto _ : state) {
+        count = CountMatches(source, pattern, int64_t(kSize / 2), kMatchCountLimit, {}, chunks);
+        benchmark::DoNotOptimize(count);
+    }
+    if (count.Total < 3 || count.Index == 0) state.SkipWithError("the placed matches were not counted");
+    for (size_t i = 0; i < saved.size(); ++i)
+        std::copy(saved[i].begin(), saved[i].end(), image.begin() + std::ptrdiff_t(places[i]));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
+}
+
 }  // namespace
 
 BENCHMARK(BM_CountMatches)->Unit(benchmark::kMillisecond);
@@ -129,4 +258,8 @@ BENCHMARK(BM_FindCommonBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCommonBytesWildcard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindInZeros)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindWorstCase)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StreamRareByte)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_StreamCommonBytes)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_StreamCommonBytesFile)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_StreamCount)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->UseRealTime();
 BENCHMARK_MAIN();
