@@ -1,6 +1,7 @@
 #include "analysis/FileMap.h"
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <thread>
 
@@ -97,14 +98,18 @@ private:
     uint64_t Bytes = 0, Neighbours = 0, Repeats = 0, Distance = 0, TextBytes = 0;
 };
 
-// A long slice by stretches spread over it, the first at its start and the last at its end.
-TSliceKind JudgeSlice(const uint8_t* slice, int64_t size) {
+// A long slice by stretches spread over it, the first at its start and the last at its
+// end, copied out of the source into `buffer` (kSampleChunks x kSampleChunkBytes).
+TSliceKind JudgeSlice(const TByteSource& source, int64_t start, int64_t size, uint8_t* buffer) {
     TByteStats stats;
     if (size <= kSampleChunks * kSampleChunkBytes) {
-        stats.Add(slice, size_t(size));
+        source.Read(start, buffer, size_t(size));
+        stats.Add(buffer, size_t(size));
     } else {
-        for (int k = 0; k < kSampleChunks; ++k)
-            stats.Add(slice + (size - kSampleChunkBytes) * k / (kSampleChunks - 1), size_t(kSampleChunkBytes));
+        for (int k = 0; k < kSampleChunks; ++k) {
+            source.Read(start + (size - kSampleChunkBytes) * k / (kSampleChunks - 1), buffer, size_t(kSampleChunkBytes));
+            stats.Add(buffer, size_t(kSampleChunkBytes));
+        }
     }
     return stats.Kind();
 }
@@ -129,20 +134,34 @@ TSliceKind ClassifySlice(const uint8_t* bytes, size_t size) {
 }
 
 TFileMap MapFile(const uint8_t* bytes, int64_t size, int slices, const std::atomic<bool>* stop, int threads) {
+    if (bytes == nullptr || size <= 0) return {};
+    return MapFile(TMemorySource(bytes, size), slices, stop, threads);
+}
+
+TFileMap MapFile(const TByteSource& source, int slices, const std::atomic<bool>* stop, int threads) {
     TFileMap map;
-    if (bytes == nullptr || size <= 0) return map;
+    const int64_t size = source.Size();
+    if (size <= 0) return map;
     const int64_t asked = std::max(slices, 1);
     map.SliceBytes = std::max((size + asked - 1) / asked, kLeastSliceBytes);
     const int64_t count = (size + map.SliceBytes - 1) / map.SliceBytes;
     std::vector<TSliceKind> kinds(size_t(count), TSliceKind::Fill);
     std::vector<uint8_t> judged(size_t(count), 0);
     std::atomic<int64_t> next{0};
+    // A read that fails ends the work where it is: the slices judged so far are the map.
+    std::atomic<bool> failed{false};
     const auto work = [&] {
-        while (stop == nullptr || !stop->load(std::memory_order_relaxed)) {
+        std::vector<uint8_t> buffer(size_t(kSampleChunks * kSampleChunkBytes));
+        while ((stop == nullptr || !stop->load(std::memory_order_relaxed)) && !failed.load(std::memory_order_relaxed)) {
             const int64_t s = next.fetch_add(1, std::memory_order_relaxed);
             if (s >= count) break;
             const int64_t start = s * map.SliceBytes;
-            kinds[size_t(s)] = JudgeSlice(bytes + start, std::min(map.SliceBytes, size - start));
+            try {
+                kinds[size_t(s)] = JudgeSlice(source, start, std::min(map.SliceBytes, size - start), buffer.data());
+            } catch (const std::exception&) {
+                failed.store(true);
+                break;
+            }
             judged[size_t(s)] = 1;
         }
     };

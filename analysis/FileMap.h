@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "storage/ByteSource.h"
+
 namespace tessarin {
 
 // What a slice's bytes look like, judged in this order (the first that fits):
@@ -48,5 +50,8 @@ constexpr int kSampleChunks = 8;
 // quarter of one memchr over the same bytes (bench_analysis).
 TFileMap MapFile(const uint8_t* bytes, int64_t size, int slices, const std::atomic<bool>* stop = nullptr,
                  int threads = 0);
+// The same through a source that may read from the file (any thread may read it); a
+// read that fails leaves the map cut short there.
+TFileMap MapFile(const TByteSource& source, int slices, const std::atomic<bool>* stop = nullptr, int threads = 0);
 
 }  // namespace tessarin

@@ -113,7 +113,7 @@ private:
 TForm1::TCopyRows TForm1::CopiedRows() const {
     const TGridGeometry g = Geometry();
     const auto& s = State;
-    const uint8_t* image = s.FileBuffer.Data();
+    const uint8_t* image = s.Bytes.Data();
     const TCopiedRow shape(g, s.CurrentColumn);
     const int width = shape.Width();
     TCopyRows copy;
@@ -224,7 +224,7 @@ void TForm1::Copyrange1Click(TMenuItem&) {
                  HexText(State.FileSize - start) + " bytes remain.");
         return;
     }
-    const uint8_t* first = State.FileBuffer.Data() + start;
+    const uint8_t* first = State.Bytes.Data() + start;
     const std::vector<uint8_t> bytes(first, first + length);
     const size_t rowLength = copy.Masks.size();
     // The picture shows each row's bytes at their screen places; a last row left short
@@ -269,7 +269,7 @@ void TForm1::PasteBytesAt(int64_t address, const std::vector<uint8_t>& bytes) {
     // One paste is one step to undo; a stroke still open ends its own step first.
     if (History.StepOpen()) History.EndStep();
     History.BeginByteStep("paste");
-    uint8_t* image = State.FileBuffer.Data() + address;
+    uint8_t* image = State.Bytes.Data() + address;
     for (size_t i = 0; i < bytes.size(); ++i) {
         History.RecordByte(address + int64_t(i), image[i], bytes[i]);
         image[i] = bytes[i];

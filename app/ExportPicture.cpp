@@ -68,7 +68,7 @@ void TForm1::Exportpicture1Click(TMenuItem&) {
         }
         if (!ConfirmReplacing(target, chosen)) return;
 
-        const uint8_t* image = State.FileBuffer.Data();
+        const uint8_t* image = State.Bytes.Data();
         const QRgb line = Canvas().Rgb(TColor::clBtnFace);
         const std::vector<QRgb> palette = ShownPalette();
         // Above one bit a pixel, the values themselves with the palette shown.

@@ -55,7 +55,7 @@ bool TForm1::SaveFile() {
         if (!ConfirmReplacing(target, DocumentFileName)) return false;
         try {
             const TBusyCursor busy{size_t(State.FileSize)};
-            target.Write(State.FileBuffer.Data(), size_t(State.FileSize), DocumentStamp, &State.ChangedBlocks);
+            target.Write(State.Bytes.Data(), size_t(State.FileSize), DocumentStamp, &State.ChangedBlocks);
             if (!target.KeptOtherVersion().empty()) {
                 // Saved, but another program wrote to the file at the last moment: its
                 // version was kept, and the user is told where.

@@ -10,7 +10,7 @@ void TForm1::Findbytes1Click(TMenuItem&) {
     if (!State.Loaded()) return;
     // The count reads the image on a thread of its own while the box is up; the box is
     // modal, so nothing changes the image meanwhile.
-    const uint8_t* image = State.FileBuffer.Data();
+    const uint8_t* image = State.Bytes.Data();
     const size_t size = size_t(State.FileSize);
     const TRemarkWork countMatches = [image, size](const std::string& text, const std::atomic<bool>& stop) {
         const TFindPattern pattern = ParseFindPattern(text);
@@ -55,7 +55,7 @@ void TForm1::FindFromTopRow(bool forward) {
     // match, or Find next would find it again and again.
     const bool stayed = c == findColumn_ && top == findTop_ && findMatch_ < s.FileSize;
     const size_t from = size_t(stayed ? findMatch_ : top);
-    const uint8_t* image = s.FileBuffer.Data();
+    const uint8_t* image = s.Bytes.Data();
     const auto match = forward ? FindNext(image, size_t(s.FileSize), findPattern_, from)
                                : FindPrevious(image, size_t(s.FileSize), findPattern_, from);
     if (!match) {

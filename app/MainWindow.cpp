@@ -199,7 +199,7 @@ void TForm1::ClearFile() {
     SetLoadedItemsEnabled(false);
     ScrollBar().SetEnabled(false);
     ShowHorzScrollBar(false);
-    State.FileBuffer.Release();
+    State.Bytes = TFileImage();
     State.FileSize = 0;
     State.ChangedBlocks.Reset(0);
     SetCaption("Tessarin - No File Loaded");
@@ -221,19 +221,28 @@ void TForm1::LoadFile() {
     try {
         TFileReader file(sys_, DocumentFileName);
         const int64_t size = file.Size();
-        const TBusyCursor busy{size_t(size)};
-        if (size > 0) {
-            if (!sys_.Allocate(State.FileBuffer, size_t(size))) throw EInOutError("Out of memory");
-            file.ReadExact(State.FileBuffer.Data(), size_t(size));
-            // The image is whole: only now does it count as loaded.
+        const TFileStamp stamp = file.Stamp();
+        if (size > TFileImage::kWholeReadLimit) {
+            // Read where it is needed: the first screen is all the first paint waits for.
+            State.Bytes = TFileImage::OnDemand(sys_, file.TakeDescriptor(), DocumentFileName, file.Opened());
             State.FileSize = size;
+        } else if (size > 0) {
+            const TBusyCursor busy{size_t(size)};
+            TByteBuffer whole;
+            if (!sys_.Allocate(whole, size_t(size))) throw EInOutError("Out of memory");
+            file.ReadExact(whole.Data(), size_t(size));
+            file.Close();
+            // The image is whole: only now does it count as loaded.
+            State.Bytes = TFileImage::Whole(std::move(whole));
+            State.FileSize = size;
+        } else {
+            file.Close();
         }
-        file.Close();
-        DocumentStamp = file.Stamp();
+        DocumentStamp = stamp;
         State.ChangedBlocks.Reset(size_t(State.FileSize));
     } catch (...) {
         // A half-read image is of no use to anyone: give its memory back now.
-        State.FileBuffer.Release();
+        State.Bytes = TFileImage();
         State.FileSize = 0;
         throw;
     }

@@ -19,14 +19,14 @@ void TForm1::UpdateUndoItems() {
 void TForm1::Undo1Click(TMenuItem&) {
     if (!State.Loaded()) return;
     StopFileMap();
-    ShowStep(History.Undo(State.FileBuffer.Data(), size_t(State.FileSize)));
+    ShowStep(History.Undo(State.Bytes.Data(), size_t(State.FileSize)));
     StartFileMap();
 }
 
 void TForm1::Redo1Click(TMenuItem&) {
     if (!State.Loaded()) return;
     StopFileMap();
-    ShowStep(History.Redo(State.FileBuffer.Data(), size_t(State.FileSize)));
+    ShowStep(History.Redo(State.Bytes.Data(), size_t(State.FileSize)));
     StartFileMap();
 }
 

@@ -44,7 +44,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // Ctrl+Shift+click takes the colour under the pointer.
     if (shift.Ctrl && shift.Shift && BitsPerPixel(State.PixelFormat) > 1) {
         const TGridGeometry g = Geometry();
-        if (const auto hit = g.HitTest(x, y)) ChooseColour(g.BitAt(hit->K, hit->Row).Value(State.FileBuffer.Data()));
+        if (const auto hit = g.HitTest(x, y)) ChooseColour(g.BitAt(hit->K, hit->Row).Value(State.Bytes.Data()));
         return;
     }
     State.LastCellX = -1;
@@ -63,7 +63,7 @@ bool TForm1::EditCell(const TGridGeometry& g, int k, int row) {
     auto& s = State;
     if (k == s.LastCellX && row == s.LastRow) return false;
     const TPixelBits pixel = g.BitAt(k, row);
-    const uint8_t* bytes = s.FileBuffer.Data();
+    const uint8_t* bytes = s.Bytes.Data();
     // One bit a pixel paints 1; more paint the chosen colour.
     const int paint = BitsPerPixel(s.PixelFormat) > 1 ? s.ChosenColour : 1;
     // In toggle mode a left stroke takes the opposite of its first cell: 0 where that
@@ -80,7 +80,7 @@ bool TForm1::EditCell(const TGridGeometry& g, int k, int row) {
     for (int j = 0; j < pixel.Planes; ++j) {
         const int64_t address = pixel.PlaneAddress[size_t(j)];
         const uint8_t old = bytes[address], byte = pixel.With(bytes, j, value);
-        s.FileBuffer[size_t(address)] = byte;
+        s.Bytes[size_t(address)] = byte;
         if (byte != old) s.ChangedBlocks.Mark(size_t(address));
         History.RecordByte(address, old, byte);
     }

@@ -56,7 +56,7 @@ void TForm1::StartFileMap() {
     if (State.MapWidth == 0 || !State.Loaded()) return;
     mapBusy_ = true;
     const int slices = std::max(1, Geometry().MapRect().Bottom);
-    const uint8_t* bytes = State.FileBuffer.Data();
+    const uint8_t* bytes = State.Bytes.Data();
     const int64_t size = State.FileSize;
     const uint64_t generation = ++mapGeneration_;
     // The thread reads the image and nothing else; its answer comes back as an event.

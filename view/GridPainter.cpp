@@ -65,7 +65,7 @@ void TForm1::FormPaint() {
     const TGridGeometry g = Geometry();
     const auto& s = State;
     const std::vector<QRgb> palette = ShownPalette();
-    const uint8_t* bytes = s.FileBuffer.Data();
+    const uint8_t* bytes = s.Bytes.Data();
     // Tile edges move with the pan and the zoom: the last frame's go back to grid lines.
     canvas.SetBrushColor(TColor::clBtnFace);
     for (const TRect& edge : tileEdges_) canvas.FillRect(edge);

@@ -72,7 +72,7 @@ std::vector<QRgb> TForm1::ShownPalette() const {
             const int64_t start =
                 palette_.Address + int64_t(palette_.Bank) * int64_t(count) * BytesPerColour(palette_.Format);
             if (start >= 0 && start < size)
-                colours = DecodeColours({State.FileBuffer.Data() + start, size_t(size - start)}, palette_.Format, count);
+                colours = DecodeColours({State.Bytes.Data() + start, size_t(size - start)}, palette_.Format, count);
             break;
         }
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/ByteBuffer.h"
+#include "storage/FileImage.h"
 #include "storage/ChangedBlocks.h"
 #include "view/PixelFormat.h"
 
@@ -24,9 +24,11 @@ constexpr std::array<int, 11> kZoomRowPitches = {1, 2, 3, 4, 6, 8, 12, 16, 24, 3
 constexpr int kActualSize = 6;
 
 struct TViewerState {
-    // File image. LoadFile gives it its size once the whole file is read; ClearFile
-    // empties it, and a file of no bytes loads as none.
-    TByteBuffer FileBuffer;
+    // File image: a small file read whole, a large one read where it is needed (see
+    // TFileImage: whatever reads bytes through Data() makes sure of them first). LoadFile
+    // gives FileSize once the file is open; ClearFile empties both, and a file of no
+    // bytes loads as none.
+    TFileImage Bytes;
     int64_t FileSize = 0;
     // A file is loaded: its grid is shown and the commands work on it.
     bool Loaded() const { return FileSize > 0; }

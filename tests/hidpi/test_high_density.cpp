@@ -28,11 +28,11 @@ TEST_F(HighDensity, GridStaysSharpAndClicksHitTheCellDrawn) {
                 ASSERT_EQ(shown.pixel(2 * x + d % 2, 2 * y + d / 2), canvas.pixel(x, y)) << x << "," << y;
 
     // A click at a logical point edits the cell drawn there.
-    const auto before = f.State.FileBuffer[3];
+    const auto before = f.State.Bytes[3];
     const TRect cell = OracleOf(f).CellRect(5, 3);
     const bool wasSet = CellSet(5, 3);
     Click(wasSet ? Qt::RightButton : Qt::LeftButton, cell.Left + 2, cell.Top + 2);
-    EXPECT_EQ(f.State.FileBuffer[3], uint8_t(before ^ 0x04));
+    EXPECT_EQ(f.State.Bytes[3], uint8_t(before ^ 0x04));
     EXPECT_NE(CellSet(5, 3), wasSet);
 }
 

@@ -124,7 +124,7 @@ public:
 
         dialogs_.FileSize = [this] { return form_ ? form_->State.FileSize : 0; };
         dialogs_.BeforeQuestionAnswer = [this] {
-            questionImage_.assign(form_->State.FileBuffer.Data(), form_->State.FileBuffer.Data() + form_->State.FileSize);
+            questionImage_.assign(form_->State.Bytes.Data(), form_->State.Bytes.Data() + form_->State.FileSize);
         };
         std::vector<std::string> args;
         if (!Chance(rng_, 20)) args.push_back((dir_ / ("s" + std::to_string(sizes[Uniform(rng_, 0, 12)]) + ".bin")).string());
@@ -339,7 +339,7 @@ private:
             const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
             if (x >= image.width() || y >= image.height()) return "canvas smaller than the grid ";
             const int64_t address = o.Address(k / 8, row);
-            const bool bit = s.FileBuffer[size_t(address)] & o.Mask(k / 8, k % 8);
+            const bool bit = s.Bytes[size_t(address)] & o.Mask(k / 8, k % 8);
             if ((image.pixel(x, y) == set) != bit) {
                 std::ostringstream why;
                 why << "cell " << k << "," << row << " does not show byte " << address << " ";
@@ -367,7 +367,7 @@ private:
             const TRect r = g.CellRect(x, row);
             const int px = (r.Left + r.Right - 1) / 2, py = (r.Top + r.Bottom - 1) / 2;
             if (px >= image.width() - 18 - f.State.MapWidth || py >= image.height()) continue;
-            const int value = g.BitAt(x, row).Value(f.State.FileBuffer.Data());
+            const int value = g.BitAt(x, row).Value(f.State.Bytes.Data());
             // The red frame of a current column may lie over a cell of one pixel.
             if (image.pixel(px, py) != palette[size_t(value)] && image.pixel(px, py) != f.Canvas().Rgb(TColor::clRed)) {
                 std::ostringstream why;
@@ -396,7 +396,7 @@ private:
                 continue;
             }
             const auto& s = form_->State;
-            const std::vector<uint8_t> image(s.FileBuffer.Data(), s.FileBuffer.Data() + s.FileSize);
+            const std::vector<uint8_t> image(s.Bytes.Data(), s.Bytes.Data() + s.FileSize);
             const bool saved = (bytes == image && !form_->Modified()) || bytes == questionImage_;
             if (!saved) why << "file " << name << " changed without a save ";
             expected_[path] = bytes;

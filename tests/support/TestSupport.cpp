@@ -144,7 +144,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 void EditByte(TForm1& form, size_t address, uint8_t value) {
-    uint8_t& byte = form.State.FileBuffer[address];
+    uint8_t& byte = form.State.Bytes[address];
     form.History.BeginByteStep("stroke");
     form.History.RecordByte(uint32_t(address), byte, value);
     byte = value;

@@ -32,10 +32,10 @@ TEST_F(About, TheMenuItemShowsTheBoxModallyAndChangesNothing) {
             QTest::keyClick(f.ClientWidget(), Qt::Key_W, Qt::ControlModifier);
             QTest::keyClick(f.ClientWidget(), Qt::Key_Tab);
             QTest::keyClick(f.ClientWidget(), Qt::Key_PageDown);
-            EditByte(f, 0, uint8_t(~f.State.FileBuffer[0]));
+            EditByte(f, 0, uint8_t(~f.State.Bytes[0]));
         }
         const auto s = &f.State;
-        const std::vector<uint8_t> bytes(s->FileBuffer.Data(), s->FileBuffer.Data() + s->FileSize);
+        const std::vector<uint8_t> bytes(s->Bytes.Data(), s->Bytes.Data() + s->FileSize);
         const auto offsets = s->ColumnOffsets;
         const int current = s->CurrentColumn, width = s->ByteWidth, position = f.ScrollBar().Position();
         const bool modified = f.Modified();
@@ -54,7 +54,7 @@ TEST_F(About, TheMenuItemShowsTheBoxModallyAndChangesNothing) {
         ExpectNear(shown.Geometry.center(), f.geometry().center(), 3);
         EXPECT_TRUE(f.About1->Enabled());
 
-        EXPECT_EQ(std::vector<uint8_t>(s->FileBuffer.Data(), s->FileBuffer.Data() + s->FileSize), bytes);
+        EXPECT_EQ(std::vector<uint8_t>(s->Bytes.Data(), s->Bytes.Data() + s->FileSize), bytes);
         EXPECT_EQ(s->ColumnOffsets, offsets);
         EXPECT_EQ(s->CurrentColumn, current);
         EXPECT_EQ(s->ByteWidth, width);

@@ -29,7 +29,7 @@ protected:
         PressKey(Qt::Key_G, Qt::ControlModifier);
     }
     std::vector<uint8_t> Image() const {
-        const uint8_t* p = form->State.FileBuffer.Data();
+        const uint8_t* p = form->State.Bytes.Data();
         return {p, p + form->State.FileSize};
     }
     std::string LastMessage() const { return dialogs.Messages.empty() ? "" : dialogs.Messages.back().Text; }

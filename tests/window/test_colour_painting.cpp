@@ -165,7 +165,7 @@ protected:
         canvas.SetSize(form->Canvas().Width(), form->Canvas().Height(), TColor::clBtnFace);
         const std::vector<QRgb> palette = form->ShownPalette();
         TZoomedOutPainter painter;
-        const int rows = painter.Paint(canvas, form->Geometry(), form->State.FileBuffer.Data(),
+        const int rows = painter.Paint(canvas, form->Geometry(), form->State.Bytes.Data(),
                                        form->State.CurrentColumn, form->State.OffsetFormat, form->WindowFont(),
                                        {palette, canvas.Rgb(TColor::clInfoBk)});
         image = canvas.Image();

@@ -327,7 +327,7 @@ TEST_P(LabelClicks, APressSelectsANeighbourAndPaintsNothing) {
     const LabelCase& c = GetParam();
     auto& f = StartWith(Pattern(400, 7));
     SetByteWidth(4);
-    const std::vector<uint8_t> before(f.State.FileBuffer.Data(), f.State.FileBuffer.Data() + 400);
+    const std::vector<uint8_t> before(f.State.Bytes.Data(), f.State.Bytes.Data() + 400);
     const int labelWidth = f.State.OffsetWidth;
     ASSERT_EQ(labelWidth, 30);
 
@@ -345,7 +345,7 @@ TEST_P(LabelClicks, APressSelectsANeighbourAndPaintsNothing) {
         PressOnLabel(QEvent::MouseButtonRelease, c.button, c.modifiers, labelWidth + 60, 80);
         ExpectFrameOnCurrentColumnOnly();
     }
-    EXPECT_EQ(std::vector<uint8_t>(f.State.FileBuffer.Data(), f.State.FileBuffer.Data() + 400), before);
+    EXPECT_EQ(std::vector<uint8_t>(f.State.Bytes.Data(), f.State.Bytes.Data() + 400), before);
     EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.State.LastCellX, -1);
 }

@@ -66,7 +66,7 @@ TEST_F(Drop, AsksBeforeDiscardingChangesAndCancelKeepsEverything) {
     EXPECT_EQ(dialogs.Messages[0].Text, "Save Changes to " + f.DocumentFileName + " ?");
     EXPECT_EQ(f.Caption(), "Tessarin - edited.bin");
     EXPECT_TRUE(f.Modified());
-    EXPECT_EQ(f.State.FileBuffer[0], 0x55);
+    EXPECT_EQ(f.State.Bytes[0], 0x55);
 
     dialogs.MessageAnswers = {TMsgResult::Yes};
     DropFiles({other});

@@ -37,7 +37,7 @@ protected:
 
     std::vector<uint8_t> Image() const {
         const auto& s = form->State;
-        return {s.FileBuffer.Data(), s.FileBuffer.Data() + s.FileSize};
+        return {s.Bytes.Data(), s.Bytes.Data() + s.FileSize};
     }
 
     // Cells of a row whose middle lies left of the scroll bar: every one, unless the grid
@@ -137,7 +137,7 @@ TEST_F(Editing, AStrokeSetsOrClearsEveryCellItCrosses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (f.Bitmode->Checked() != c.toggleMode) PressKey(Qt::Key_B, Qt::ControlModifier);
-        std::fill_n(f.State.FileBuffer.Data(), 64, uint8_t(0xA5));
+        std::fill_n(f.State.Bytes.Data(), 64, uint8_t(0xA5));
         f.History.MarkClean();
         Press(c.button, Centre(c.firstCell, 2));
         // Across the row both ways, then down into the next row.
@@ -169,17 +169,17 @@ TEST_F(Editing, DoubleClickInToggleModeTogglesTwice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (f.Bitmode->Checked() != c.toggleMode) PressKey(Qt::Key_B, Qt::ControlModifier);
-        std::fill_n(f.State.FileBuffer.Data(), 16, uint8_t(0xA5));
+        std::fill_n(f.State.Bytes.Data(), 16, uint8_t(0xA5));
         const QPoint at = Centre(c.cell, 1);
         const uint8_t mask = uint8_t(0x80 >> c.cell);
         Press(Qt::LeftButton, at);
-        EXPECT_EQ(bool(f.State.FileBuffer[1] & mask), c.afterFirstPress);
+        EXPECT_EQ(bool(f.State.Bytes[1] & mask), c.afterFirstPress);
         Release(Qt::LeftButton, at);
         DoubleClickPress(Qt::LeftButton, at);
         Release(Qt::LeftButton, at);
-        EXPECT_EQ(bool(f.State.FileBuffer[1] & mask), c.afterDoubleClick);
+        EXPECT_EQ(bool(f.State.Bytes[1] & mask), c.afterDoubleClick);
         EXPECT_EQ(CellSet(c.cell, 1), c.afterDoubleClick);
-        EXPECT_EQ(f.State.FileBuffer[1] & ~mask, 0xA5 & ~mask) << "no other bit moves";
+        EXPECT_EQ(f.State.Bytes[1] & ~mask, 0xA5 & ~mask) << "no other bit moves";
         EXPECT_TRUE(f.Modified());
     }
 }
@@ -234,27 +234,27 @@ TEST_F(Editing, HoldingThePointerInACellEditsItOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (f.Bitmode->Checked() != c.toggleMode) PressKey(Qt::Key_B, Qt::ControlModifier);
-        std::fill_n(f.State.FileBuffer.Data(), 32, uint8_t(0xA5));
+        std::fill_n(f.State.Bytes.Data(), 32, uint8_t(0xA5));
         const uint8_t mask = uint8_t(0x80 >> c.cell);
         const TRect r = OracleOf(f).CellRect(c.cell, 4);
         Press(c.button, Centre(c.cell, 4));
-        const bool edited = f.State.FileBuffer[4] & mask;
+        const bool edited = f.State.Bytes[4] & mask;
         EXPECT_NE(edited, bool(0xA5 & mask)) << "the press edits the cell";
         EXPECT_EQ(f.State.LastCellX, c.cell);
         EXPECT_EQ(f.State.LastRow, 4);
 
         // Flip it back behind the stroke, then wander inside the cell, its left line included.
-        f.State.FileBuffer[4] ^= mask;
+        f.State.Bytes[4] ^= mask;
         for (const QPoint p : {QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1), QPoint(r.Left - 1, r.Top),
                                QPoint(r.Left + 2, r.Top - 1), Centre(c.cell, 4)})
             MoveTo(c.button, p);
-        EXPECT_EQ(bool(f.State.FileBuffer[4] & mask), !edited) << "still in the same cell: no second edit";
+        EXPECT_EQ(bool(f.State.Bytes[4] & mask), !edited) << "still in the same cell: no second edit";
 
         // The next cell is edited as the pointer enters it.
         const int next = c.cell + 2;  // same bit value as the first on 1010 0101
         const uint8_t nextMask = uint8_t(0x80 >> next);
         MoveTo(c.button, Centre(next, 4));
-        EXPECT_EQ(bool(f.State.FileBuffer[4] & nextMask), edited);
+        EXPECT_EQ(bool(f.State.Bytes[4] & nextMask), edited);
         EXPECT_EQ(f.State.LastCellX, next);
         Release(c.button, Centre(next, 4));
     }
@@ -287,9 +287,9 @@ TEST_F(Editing, DraggingOffTheGridChangesNothingUntilThePointerComesBack) {
     };
     for (const auto& c : offGrid) {
         SCOPED_TRACE(c.name);
-        std::fill_n(f.State.FileBuffer.Data(), 400, uint8_t(0));
+        std::fill_n(f.State.Bytes.Data(), 400, uint8_t(0));
         Press(Qt::LeftButton, Centre(3, 5));
-        ASSERT_EQ(f.State.FileBuffer[5], 0x10);
+        ASSERT_EQ(f.State.Bytes[5], 0x10);
         // The one jump off the grid edits the grid's cells on the line to the point
         // left behind, as if the pointer had passed over them; the point itself and
         // the moves off the grid edit nothing.
@@ -310,7 +310,7 @@ TEST_F(Editing, DraggingOffTheGridChangesNothingUntilThePointerComesBack) {
         EXPECT_EQ(f.State.LastRow, lastRow);
         // Back on the grid, in another cell, of the other column: painting goes on.
         MoveTo(Qt::LeftButton, Centre(12, 7));
-        EXPECT_EQ(f.State.FileBuffer[7] & 0x08, 0x08);
+        EXPECT_EQ(f.State.Bytes[7] & 0x08, 0x08);
         Release(Qt::LeftButton, Centre(12, 7));
     }
 }
@@ -319,7 +319,7 @@ TEST_F(Editing, ARightDragReleasedOutsideTheWindowEndsTheStroke) {
     auto& f = StartWith(std::vector<uint8_t>(100, 0xFF));
     Press(Qt::RightButton, Centre(0, 0));
     MoveTo(Qt::RightButton, Centre(1, 0));
-    ASSERT_EQ(f.State.FileBuffer[0], 0x3F);
+    ASSERT_EQ(f.State.Bytes[0], 0x3F);
     MoveTo(Qt::RightButton, {-300, -300});
     Release(Qt::RightButton, {-300, -300});
     const auto afterStroke = Image();
@@ -346,19 +346,19 @@ TEST_F(Editing, LessThanACellLeftOfTheGridStillPaintsTheFirstCell) {
         int row = 1;
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "x = grid - " << -c.dx);
-            std::fill_n(f.State.FileBuffer.Data(), 100, uint8_t(0));
+            std::fill_n(f.State.Bytes.Data(), 100, uint8_t(0));
             // From the first cell of the row above, so that the line between the two
             // samples crosses no other cell of the grid.
             Press(Qt::LeftButton, Centre(0, row));
             MoveTo(Qt::LeftButton, {ow + c.dx, Centre(0, row + 1).y()});
             Release(Qt::LeftButton, {ow + c.dx, Centre(0, row + 1).y()});
-            EXPECT_EQ(f.State.FileBuffer[size_t(row)], 0x80);
-            EXPECT_EQ(f.State.FileBuffer[size_t(row + 1)], c.paints ? 0x80 : 0x00);
+            EXPECT_EQ(f.State.Bytes[size_t(row)], 0x80);
+            EXPECT_EQ(f.State.Bytes[size_t(row + 1)], c.paints ? 0x80 : 0x00);
             EXPECT_EQ(f.State.CurrentColumn, 0) << "a drag there selects nothing";
             ++row;
         }
         // A press at the same place is a press on the labels: it selects a column.
-        std::fill_n(f.State.FileBuffer.Data(), 100, uint8_t(0));
+        std::fill_n(f.State.Bytes.Data(), 100, uint8_t(0));
         f.History.MarkClean();
         Press(Qt::LeftButton, {ow - 3, Centre(0, 1).y()});
         MoveTo(Qt::LeftButton, Centre(5, 1));
@@ -486,7 +486,7 @@ TEST_F(Editing, AFastStrokeEditsEveryCellOnTheLineBetweenSamples) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const uint8_t fill = c.button == Qt::LeftButton ? 0x00 : 0xFF;
-        std::fill_n(f.State.FileBuffer.Data(), 100, fill);
+        std::fill_n(f.State.Bytes.Data(), 100, fill);
         Press(c.button, Centre(c.samples[0].k, c.samples[0].row));
         for (size_t i = 1; i < c.samples.size(); ++i) MoveTo(c.button, Centre(c.samples[i].k, c.samples[i].row));
         Release(c.button, Centre(c.samples.back().k, c.samples.back().row));
@@ -568,7 +568,7 @@ TEST_F(Editing, ColumnsScrolledApartEachEditTheirOwnBytes) {
             for (int p = 0; p < 3; ++p) {
                 SCOPED_TRACE(testing::Message() << "row " << row << " position " << p);
                 const int column = mirror ? 2 - p : p;
-                std::fill_n(f.State.FileBuffer.Data(), 200, uint8_t(0));
+                std::fill_n(f.State.Bytes.Data(), 200, uint8_t(0));
                 f.History.MarkClean();
                 ClickCell(Qt::LeftButton, 8 * p + 2, row);
                 auto expected = std::vector<uint8_t>(200, 0);

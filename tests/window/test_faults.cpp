@@ -96,7 +96,7 @@ TEST_F(SaveFaults, EachCallOfASaveFailingInTurnKeepsTheFileTheImageAndModified) 
         EXPECT_EQ(dialogs.Messages[0].Text, "I/O error 5.");
         EXPECT_EQ(onDisk, original);
         EXPECT_TRUE(form->Modified());
-        EXPECT_EQ(form->State.FileBuffer[0], 0x80);
+        EXPECT_EQ(form->State.Bytes[0], 0x80);
         EXPECT_EQ(form->Caption(), "Tessarin - doc.bin");
         for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
             EXPECT_EQ(e.path().filename(), "doc.bin") << "left behind";

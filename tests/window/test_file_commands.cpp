@@ -61,7 +61,7 @@ class FileCommands : public WindowFixture {
 protected:
     std::vector<uint8_t> Image() const {
         const auto& s = form->State;
-        return {s.FileBuffer.Data(), s.FileBuffer.Data() + s.FileSize};
+        return {s.Bytes.Data(), s.Bytes.Data() + s.FileSize};
     }
 
     // Flips one bit of the image with the mouse, as the user would.

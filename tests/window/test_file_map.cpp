@@ -84,7 +84,7 @@ TEST_F(FindingPictures, TheMapShowsTheFileAndAClickScrollsThere) {
     const QPoint p = PixelMiddle(3, 2);
     Click(Qt::LeftButton, p.x(), p.y());
     WaitForMap();
-    EXPECT_EQ(f.State.FileBuffer[2], 0x10);
+    EXPECT_EQ(f.State.Bytes[2], 0x10);
     // A drag on the strip's left edge sizes it; the window follows, the grid stays.
     const int shown = f.ClientWidth();
     const TRect sized = f.Geometry().MapRect();
@@ -95,7 +95,7 @@ TEST_F(FindingPictures, TheMapShowsTheFileAndAClickScrollsThere) {
     EXPECT_EQ(f.State.MapWidth, 100);
     EXPECT_EQ(f.ClientWidth(), shown + 52);
     EXPECT_EQ(f.Geometry().MapRect().Right - f.Geometry().MapRect().Left, 100);
-    EXPECT_EQ(f.State.FileBuffer[2], 0x10) << "the drag painted nothing";
+    EXPECT_EQ(f.State.Bytes[2], 0x10) << "the drag painted nothing";
     // Hidden again: the grid takes its width back.
     Trigger(f.FileMap1);
     EXPECT_EQ(f.ClientWidth(), before);
@@ -157,7 +157,7 @@ TEST_F(FindingPictures, GuessWidthOffersTheTileFormatAndLinesItsTilesUp) {
             for (int x = 0; x < 8; ++x) {
                 const uint8_t* t = sheet.data() + 16 * tile;
                 const int expected = ((t[y] >> (7 - x)) & 1) | ((t[8 + y] >> (7 - x)) & 1) << 1;
-                ASSERT_EQ(g.BitAt(8 * tile + x, y).Value(f.State.FileBuffer.Data()), expected)
+                ASSERT_EQ(g.BitAt(8 * tile + x, y).Value(f.State.Bytes.Data()), expected)
                     << "tile " << tile << " pixel " << x << "," << y;
             }
 }

@@ -40,8 +40,8 @@ TEST_F(InputEdges, APointerBetweenPixelsHitsTheCellOfThePixelItIsOver) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
-    EXPECT_EQ(f.State.FileBuffer[0], 0x80);
-    EXPECT_EQ(f.State.FileBuffer[1], 0x00);
+    EXPECT_EQ(f.State.Bytes[0], 0x80);
+    EXPECT_EQ(f.State.Bytes[1], 0x00);
 
     // Just left of the grid by half a pixel is still the label column: a column selection.
     Trigger(f.N2);
@@ -50,7 +50,7 @@ TEST_F(InputEdges, APointerBetweenPixelsHitsTheCellOfThePixelItIsOver) {
                         Qt::NoModifier);
     QApplication::sendEvent(w, &onLabel);
     EXPECT_EQ(f.State.CurrentColumn, 1);
-    EXPECT_EQ(f.State.FileBuffer[2], 0x00);
+    EXPECT_EQ(f.State.Bytes[2], 0x00);
 }
 
 TEST_F(InputEdges, ScrollBarValueSetWithoutAnActionStillMovesTheFile) {

@@ -166,7 +166,7 @@ TEST_F(PictureWidth, AStrokeAcrossAPanLeavesNoGap) {
     SendMouse(f.ClientWidget(), QEvent::MouseButtonRelease, at + QPoint(1, 0), Qt::LeftButton, Qt::NoButton);
     Settle();
     // Picture cells 8 to 24 of row 2: bytes 1 and 2 whole, and bit 7 of byte 3.
-    const auto& image = f.State.FileBuffer;
+    const auto& image = f.State.Bytes;
     EXPECT_EQ(image[2 * 1000 + 1], 0xFF);
     EXPECT_EQ(image[2 * 1000 + 2], 0xFF);
     EXPECT_EQ(image[2 * 1000 + 3], 0x80);

@@ -19,7 +19,7 @@ protected:
     ::testing::AssertionResult EveryCellShowsItsColour() const {
         const TGridGeometry g = form->Geometry();
         const auto palette = form->ShownPalette();
-        const uint8_t* bytes = form->State.FileBuffer.Data();
+        const uint8_t* bytes = form->State.Bytes.Data();
         const int first = g.CellsPerByte() * g.Pan();
         const int end = std::min(g.Layout().Width(), first + g.CellsPerByte() * g.WholeShownBytes());
         for (int r = 0; r < g.PageRows(); ++r)
@@ -129,24 +129,24 @@ TEST_F(PixelFormats, PaintingAColourWritesEveryPlaneAndUndoes) {
     const QPoint p2 = PixelMiddle(2, 0), p5 = PixelMiddle(5, 0);
     Click(Qt::LeftButton, p2.x(), p2.y());
     Click(Qt::LeftButton, p5.x(), p5.y());
-    EXPECT_EQ(f.State.FileBuffer[0], 0x20 | 0x04);
-    EXPECT_EQ(f.State.FileBuffer[0x40], 0xF0 | 0x04);
+    EXPECT_EQ(f.State.Bytes[0], 0x20 | 0x04);
+    EXPECT_EQ(f.State.Bytes[0x40], 0xF0 | 0x04);
     EXPECT_EQ(ShownValue(2, 0), 3);
     EXPECT_EQ(ShownValue(5, 0), 3);
     for (size_t a = 1; a < bytes.size(); ++a) {
         if (a == 0x40) continue;
-        ASSERT_EQ(f.State.FileBuffer[a], 0) << a;
+        ASSERT_EQ(f.State.Bytes[a], 0) << a;
     }
     Trigger(f.Undo1);
-    EXPECT_EQ(f.State.FileBuffer[0], 0x20);
-    EXPECT_EQ(f.State.FileBuffer[0x40], 0xF0);
+    EXPECT_EQ(f.State.Bytes[0], 0x20);
+    EXPECT_EQ(f.State.Bytes[0x40], 0xF0);
     Trigger(f.Undo1);
-    EXPECT_EQ(f.State.FileBuffer[0], 0);
-    EXPECT_EQ(f.State.FileBuffer[0x40], 0xF0);
+    EXPECT_EQ(f.State.Bytes[0], 0);
+    EXPECT_EQ(f.State.Bytes[0x40], 0xF0);
     EXPECT_EQ(ShownValue(2, 0), 2);
     // The right button paints 0 in both planes.
     Click(Qt::RightButton, p2.x(), p2.y());
-    EXPECT_EQ(f.State.FileBuffer[0x40], 0xD0);
+    EXPECT_EQ(f.State.Bytes[0x40], 0xD0);
     // Toggle mode: over the chosen colour a stroke paints 0, elsewhere the colour.
     Trigger(f.Bitmode);
     Click(Qt::LeftButton, p5.x(), p5.y());
@@ -179,7 +179,7 @@ TEST_F(PixelFormats, ColoursAreChosenPickedAndNamed) {
     const QPoint p0 = PixelMiddle(0, 0), p1 = PixelMiddle(1, 0);
     Click(Qt::LeftButton, p1.x(), p1.y(), Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(f.State.ChosenColour, 5);
-    EXPECT_EQ(f.State.FileBuffer[0], 0xA5) << "picking paints nothing";
+    EXPECT_EQ(f.State.Bytes[0], 0xA5) << "picking paints nothing";
     SendMouse(f.ClientWidget(), QEvent::MouseMove, p0, Qt::NoButton, Qt::NoButton);
     const std::string text = f.StatusBarText();
     EXPECT_NE(text.find("pixel 10 #55FF55"), std::string::npos) << text;
@@ -268,7 +268,7 @@ TEST_F(PixelFormats, ExportedPngHoldsThePaletteAndTheValues) {
         for (int x = 0; x < g.Layout().Width(); ++x)
             ASSERT_EQ(clipboard.Picture.pixel(x, r), palette[size_t(ShownValue(x, r))]) << x << "," << r;
     ASSERT_TRUE(clipboard.Content);
-    EXPECT_EQ(clipboard.Content->substr(0, 2), HexText(f.State.FileBuffer[size_t(f.State.ColumnOffsets[0])], 2));
+    EXPECT_EQ(clipboard.Content->substr(0, 2), HexText(f.State.Bytes[size_t(f.State.ColumnOffsets[0])], 2));
 }
 
 }  // namespace

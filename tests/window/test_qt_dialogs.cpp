@@ -360,7 +360,7 @@ TEST_F(QtDialogs, SaveAsAcceptedAsItOpensWritesTheDocumentItself) {
     app.MainForm = &form;
     form.show();
     ASSERT_EQ(form.State.FileSize, 64);
-    EditByte(form, 0, uint8_t(~form.State.FileBuffer[0]));
+    EditByte(form, 0, uint8_t(~form.State.Bytes[0]));
     WhenModalShows([](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
@@ -426,7 +426,7 @@ TEST_F(QtDialogs, SaveAsInAFolderTooDeepToNameWritesBesideTheDocument) {
         app.MainForm = &form;
         form.show();
         ASSERT_EQ(form.State.FileSize, 64);
-        EditByte(form, 0, uint8_t(~form.State.FileBuffer[0]));
+        EditByte(form, 0, uint8_t(~form.State.Bytes[0]));
         struct stat shown {};
         WhenModalShows([&](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);

@@ -122,7 +122,7 @@ TEST_F(RowStride, PaintingEditsTheByteShownUnderThePointer) {
     PressKey(Qt::Key_Down);  // top row shows byte 10
     const GridOracle o = OracleOf(f);
     Click(Qt::LeftButton, o.CellLeft(3) + 2, o.RowTop(4) + 2);
-    EXPECT_EQ(f.State.FileBuffer[50], 0x10);
+    EXPECT_EQ(f.State.Bytes[50], 0x10);
     bytes[50] = 0x10;
     EXPECT_TRUE(GridShowsBytes(f, bytes));
 }

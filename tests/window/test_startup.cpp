@@ -134,8 +134,8 @@ TEST_P(StartupLoaded, LaysOutForTheFileSize) {
     EXPECT_EQ(f.DocumentFileName, (dir.Path() / "some data.a26").string());
     ExpectLoadedItems(f);
     EXPECT_EQ(f.State.FileSize, param.size);
-    ASSERT_TRUE(f.State.FileBuffer);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), f.State.FileBuffer.Data()));
+    ASSERT_FALSE(f.State.Bytes.Empty());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), f.State.Bytes.Data()));
     EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.State.OffsetWidth, param.offsetWidth);
     EXPECT_EQ(f.State.OffsetFormat, param.format);
@@ -245,7 +245,7 @@ TEST_P(StartupLoadFailure, ShowsOneErrorBoxAndLeavesTheEmptyState) {
     ExpectOneMoreErrorBox(1);
     ExpectEmptyState(f);
     EXPECT_EQ(f.DocumentFileName, bad);
-    EXPECT_FALSE(f.State.FileBuffer);
+    EXPECT_TRUE(f.State.Bytes.Empty());
     EXPECT_EQ(CountPixels(f, Colour(TColor::clBtnFace)), f.ClientWidth() * f.ClientHeight());
 
     // The window goes on: a good file loads through the open dialog.
@@ -665,7 +665,7 @@ TEST_F(Startup, FailingSaveShowsTheErrorAndTheWindowGoesOn) {
         window = &f;
         Click(Qt::LeftButton, f.State.OffsetWidth + 1 + 6, 6);
         ASSERT_TRUE(f.Modified());
-        edited = f.State.FileBuffer[0];
+        edited = f.State.Bytes[0];
         ASSERT_NE(edited, bytes[0]);
         PressKey(Qt::Key_S, Qt::ControlModifier);
         if (!lock.Ok()) fs::permissions(path, mode);

@@ -40,7 +40,7 @@ protected:
             const auto [k, row] = *cell;
             const int64_t address = g.Address(k / 8, row);
             v.Pointer = TStatusCell{address, std::countr_zero(unsigned(g.Mask(k / 8, k % 8))),
-                                    s.FileBuffer[size_t(address)], g.Column(k / 8)};
+                                    s.Bytes[size_t(address)], g.Column(k / 8)};
         }
         return StatusText(v);
     }
@@ -242,7 +242,7 @@ TEST_F(StatusBar, TheTextFollowsEditsScrollingAndSaving) {
     Hover(at);
     EXPECT_EQ(f.StatusBarText(), Expected(std::pair{1, 3}));
     Click(Qt::LeftButton, at.x(), at.y());
-    EXPECT_EQ(f.State.FileBuffer[3], 0x40);
+    EXPECT_EQ(f.State.Bytes[3], 0x40);
     EXPECT_EQ(f.StatusBarText(), Expected(std::pair{1, 3})) << "the new value and Modified";
     EXPECT_NE(f.StatusBarText().find("Modified"), std::string::npos);
     EXPECT_NE(f.StatusBarText().find("stride 1"), std::string::npos);

@@ -42,7 +42,7 @@ protected:
     }
     std::vector<uint8_t> Image() const {
         const auto& s = form->State;
-        return {s.FileBuffer.Data(), s.FileBuffer.Data() + s.FileSize};
+        return {s.Bytes.Data(), s.Bytes.Data() + s.FileSize};
     }
 };
 
@@ -148,18 +148,18 @@ TEST_F(UndoRedo, UndoScrollsToTheChangedBytesOnlyWhenNoneIsInView) {
         if (!ascend) PressKey(Qt::Key_D, Qt::ControlModifier);
         const auto address = size_t(OracleOf(f).Address(0, 5));
         Stroke(Qt::LeftButton, 5, 2, 2);
-        ASSERT_EQ(f.State.FileBuffer[address], 0x20);
+        ASSERT_EQ(f.State.Bytes[address], 0x20);
         // Still in view after three rows: undo leaves the position alone.
         for (int i = 0; i < 3; ++i) PressKey(Qt::Key_Down);
         const int position = f.ScrollBar().Position();
         Trigger(f.Undo1);
         EXPECT_EQ(f.ScrollBar().Position(), position);
-        EXPECT_EQ(f.State.FileBuffer[address], 0x00);
+        EXPECT_EQ(f.State.Bytes[address], 0x00);
         // Far away: redo brings the byte into view.
         PressKey(Qt::Key_PageDown);
         PressKey(Qt::Key_PageDown);
         Trigger(f.Redo1);
-        EXPECT_EQ(f.State.FileBuffer[address], 0x20);
+        EXPECT_EQ(f.State.Bytes[address], 0x20);
         const GridOracle oracle = OracleOf(f);
         bool shown = false;
         for (int row = 0; row < oracle.PageRows(); ++row) shown |= size_t(oracle.Address(0, row)) == address;
@@ -236,7 +236,7 @@ TEST_F(UndoRedo, StepsCostMemoryByTheBytesChangedNotByTheFileSize) {
         const int row = i, k = i % 8;
         edits.push_back({size_t(OracleOf(f).Address(0, row)), uint8_t(0x80 >> k)});
         Stroke(Qt::LeftButton, row, k, k);
-        ASSERT_EQ(f.State.FileBuffer[edits.back().address], edits.back().mask) << "stroke " << i;
+        ASSERT_EQ(f.State.Bytes[edits.back().address], edits.back().mask) << "stroke " << i;
         EXPECT_LE(cost(), bound(edits.size())) << "after stroke " << i;
     }
     EXPECT_GT(edits.back().address, kFileSize - 100);
@@ -252,8 +252,8 @@ TEST_F(UndoRedo, StepsCostMemoryByTheBytesChangedNotByTheFileSize) {
     const size_t first = size_t(oracle.Address(0, 24)), second = size_t(oracle.Address(1, 24));
     ASSERT_GT(second - first, kFileSize / 2);
     Stroke(Qt::LeftButton, 24, 0, 15);
-    ASSERT_EQ(f.State.FileBuffer[first], 0xFF);
-    ASSERT_EQ(f.State.FileBuffer[second], 0xFF);
+    ASSERT_EQ(f.State.Bytes[first], 0xFF);
+    ASSERT_EQ(f.State.Bytes[second], 0xFF);
     const size_t steps = edits.size() + 1;
     const size_t strokesCost = cost();
     EXPECT_LE(strokesCost, bound(steps));
@@ -262,13 +262,13 @@ TEST_F(UndoRedo, StepsCostMemoryByTheBytesChangedNotByTheFileSize) {
     for (size_t i = 0; i < steps; ++i) Trigger(f.Undo1);
     EXPECT_FALSE(f.Undo1->Enabled());
     EXPECT_FALSE(f.Modified());
-    for (const Edit& e : edits) EXPECT_EQ(f.State.FileBuffer[e.address], 0x00) << "address " << e.address;
-    EXPECT_EQ(f.State.FileBuffer[first] | f.State.FileBuffer[second], 0x00);
+    for (const Edit& e : edits) EXPECT_EQ(f.State.Bytes[e.address], 0x00) << "address " << e.address;
+    EXPECT_EQ(f.State.Bytes[first] | f.State.Bytes[second], 0x00);
     EXPECT_EQ(cost(), strokesCost);
     for (size_t i = 0; i < steps; ++i) Trigger(f.Redo1);
     EXPECT_FALSE(f.Redo1->Enabled());
-    for (const Edit& e : edits) EXPECT_EQ(f.State.FileBuffer[e.address], e.mask) << "address " << e.address;
-    EXPECT_EQ(f.State.FileBuffer[first] & f.State.FileBuffer[second], 0xFF);
+    for (const Edit& e : edits) EXPECT_EQ(f.State.Bytes[e.address], e.mask) << "address " << e.address;
+    EXPECT_EQ(f.State.Bytes[first] & f.State.Bytes[second], 0xFF);
     EXPECT_EQ(cost(), strokesCost);
 
     // Sync offsets steps keep six offsets and a position, no bytes.

@@ -93,8 +93,8 @@ TEST_F(Zoom, PaintingEditsTheBitUnderThePointerAtSmallLevels) {
                 for (int x = r.Left; x < r.Right; ++x) {
                     Click(Qt::LeftButton, x, y);
                     const size_t address = size_t(o.Address(k / 8, row));
-                    ASSERT_EQ(f.State.FileBuffer[address], o.Mask(k / 8, k % 8)) << x << "," << y;
-                    f.State.FileBuffer[address] = 0;
+                    ASSERT_EQ(f.State.Bytes[address], o.Mask(k / 8, k % 8)) << x << "," << y;
+                    f.State.Bytes[address] = 0;
                 }
         }
         EXPECT_TRUE(dialogs.Messages.empty());
