@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/MainWindow.h"
+#include "view/BytesInView.h"
 #include "document/ByteText.h"
 #include "document/HexParse.h"
 #include "document/HexText.h"
@@ -110,6 +111,20 @@ private:
 
 }  // namespace
 
+bool TForm1::MakeSureOfCopiedRows() {
+    const TGridGeometry g = Geometry();
+    const auto& s = State;
+    bool read = false;
+    MakeSureOf([&] {
+        EnsureInView(State.Bytes, g);
+        const int64_t top = g.Address(s.CurrentColumn, 0);
+        if (s.RecordSize > 0 && top >= s.RecordHeader)
+            State.Bytes.Ensure(s.RecordHeader + (top - s.RecordHeader) / s.RecordSize * s.RecordSize, s.RecordSize);
+        read = true;
+    });
+    return read;
+}
+
 TForm1::TCopyRows TForm1::CopiedRows() const {
     const TGridGeometry g = Geometry();
     const auto& s = State;
@@ -190,6 +205,7 @@ TForm1::TCopyRows TForm1::CopiedRows() const {
 
 void TForm1::Copy1Click(TMenuItem&) {
     if (!State.Loaded()) return;
+    if (!MakeSureOfCopiedRows()) return;
     const TCopyRows copy = CopiedRows();
     const QImage picture =
         copy.Picture.isNull() ? BytesPicture(copy.Shown, copy.Masks, kBlack, kWhite) : copy.Picture;
@@ -199,6 +215,7 @@ void TForm1::Copy1Click(TMenuItem&) {
 void TForm1::Copyrange1Click(TMenuItem&) {
     if (!State.Loaded()) return;
     // It proposes what Ctrl+C copies, and keeps the rows' shape: a line a row.
+    if (!MakeSureOfCopiedRows()) return;
     const TCopyRows copy = CopiedRows();
     const int64_t proposed = std::min<int64_t>(int64_t(copy.Bytes.size()), int64_t(State.FileSize) - copy.Start);
     const auto answer = Application().Dialogs().InputFields(
@@ -224,6 +241,12 @@ void TForm1::Copyrange1Click(TMenuItem&) {
                  HexText(State.FileSize - start) + " bytes remain.");
         return;
     }
+    bool read = false;
+    MakeSureOf([&] {
+        State.Bytes.Ensure(start, length);
+        read = true;
+    });
+    if (!read) return;
     const uint8_t* first = State.Bytes.Data() + start;
     const std::vector<uint8_t> bytes(first, first + length);
     const size_t rowLength = copy.Masks.size();
@@ -265,6 +288,12 @@ void TForm1::Paste1Click(TMenuItem&) {
 
 void TForm1::PasteBytesAt(int64_t address, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;
+    bool read = false;
+    MakeSureOf([&] {
+        State.Bytes.Ensure(address, int64_t(bytes.size()));
+        read = true;
+    });
+    if (!read) return;
     StopFileMap();
     // One paste is one step to undo; a stroke still open ends its own step first.
     if (History.StepOpen()) History.EndStep();
@@ -275,6 +304,7 @@ void TForm1::PasteBytesAt(int64_t address, const std::vector<uint8_t>& bytes) {
         image[i] = bytes[i];
     }
     History.EndStep();
+    State.Bytes.Pin(address, int64_t(bytes.size()));
     for (size_t i = 0; i < bytes.size(); i += TChangedBlocks::kBlockSize) State.ChangedBlocks.Mark(size_t(address) + i);
     State.ChangedBlocks.Mark(size_t(address) + bytes.size() - 1);
     TellLostHistory();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/MainWindow.h"
+#include "view/BytesInView.h"
 #include "storage/FolderAlias.h"
 #include "storage/SaveTarget.h"
 #include "view/GridPicture.h"
@@ -68,6 +69,12 @@ void TForm1::Exportpicture1Click(TMenuItem&) {
         }
         if (!ConfirmReplacing(target, chosen)) return;
 
+        bool read = false;
+        MakeSureOf([&] {
+            EnsureInView(State.Bytes, g, rows - g.PaintedRows());
+            read = true;
+        });
+        if (!read) return;
         const uint8_t* image = State.Bytes.Data();
         const QRgb line = Canvas().Rgb(TColor::clBtnFace);
         const std::vector<QRgb> palette = ShownPalette();

@@ -55,7 +55,19 @@ bool TForm1::SaveFile() {
         if (!ConfirmReplacing(target, DocumentFileName)) return false;
         try {
             const TBusyCursor busy{size_t(State.FileSize)};
-            target.Write(State.Bytes.Data(), size_t(State.FileSize), DocumentStamp, &State.ChangedBlocks);
+            // A large file's unchanged bytes are copied from the file it was read from,
+            // file to file; the rest comes from the image. A bar and Cancel when it is long.
+            TSaveSource source{&State.Bytes, copyFromFile_ ? State.Bytes.Descriptor() : -1, &State.ChangedBlocks, {}};
+            if (!Application().Dialogs().RunWithProgress(
+                    this, "Save", "Saving " + ExtractFileName(DocumentFileName) + "...",
+                    [&](const TProgressReport& report, const std::atomic<bool>& stop) {
+                        source.Progress = [&](int64_t done, int64_t total) {
+                            report(done, total);
+                            return !stop.load();
+                        };
+                        target.Write(source, DocumentStamp);
+                    }))
+                return false;
             if (!target.KeptOtherVersion().empty()) {
                 // Saved, but another program wrote to the file at the last moment: its
                 // version was kept, and the user is told where.
@@ -71,12 +83,32 @@ bool TForm1::SaveFile() {
             // Written to by someone else during the save: nothing of it is lost yet.
             if (!AskBeforeSaving(changedText)) return false;
             changeAccepted = true;
+        } catch (const ESaveCancelled&) {
+            return false;  // the file is as it was
         }
     }
+    FollowTheSavedFile();
     State.ChangedBlocks.Reset(size_t(State.FileSize));
     History.MarkClean();
     UpdateUndoItems();
     return true;
+}
+
+void TForm1::FollowTheSavedFile() {
+    if (State.Bytes.AllHeld()) return;
+    // The image reads what it does not hold from the file just saved, which is the one a
+    // later save copies from. Where it cannot be opened again as saved, later saves
+    // write every byte from the image, whose edited blocks are all held.
+    copyFromFile_ = false;
+    try {
+        TFileReader saved(sys_, DocumentFileName);
+        if (!DocumentStamp.Known || !DocumentStamp.SameFile(saved.Opened()) || !DocumentStamp.SameState(saved.Opened()))
+            return;
+        const struct stat opened = saved.Opened();
+        State.Bytes.MarkSaved(saved.TakeDescriptor(), opened);
+        copyFromFile_ = true;
+    } catch (const EInOutError&) {
+    }
 }
 
 bool TForm1::QuerySaveChanges() {

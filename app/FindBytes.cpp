@@ -2,21 +2,26 @@
 // string, with ?? for any byte, stands in the file. The box counts the matches as the
 // user types.
 #include "app/MainWindow.h"
+#include "document/StreamFind.h"
 #include "view/StatusText.h"
 
 namespace tessarin {
 
 void TForm1::Findbytes1Click(TMenuItem&) {
     if (!State.Loaded()) return;
-    // The count reads the image on a thread of its own while the box is up; the box is
-    // modal, so nothing changes the image meanwhile.
-    const uint8_t* image = State.Bytes.Data();
-    const size_t size = size_t(State.FileSize);
-    const TRemarkWork countMatches = [image, size](const std::string& text, const std::atomic<bool>& stop) {
+    // The count reads the image on a thread of its own while the box is up (copies, so a
+    // large file is read through, never held whole); the box is modal, so nothing changes
+    // the image meanwhile.
+    const TFileImage& image = State.Bytes;
+    const TRemarkWork countMatches = [&image](const std::string& text, const std::atomic<bool>& stop) {
         const TFindPattern pattern = ParseFindPattern(text);
         if (!pattern.Ok()) return std::string();
-        const TMatchCount count = CountMatches(image, size, pattern, size, kMatchCountLimit, &stop);
-        return count.Stopped ? std::string() : MatchCountText(count);
+        try {
+            const TMatchCount count = CountMatches(image, pattern, image.Size(), kMatchCountLimit, {{}, &stop});
+            return count.Stopped ? std::string() : MatchCountText(count);
+        } catch (const EInOutError&) {
+            return std::string();  // the search itself will say what went wrong
+        }
     };
     const auto answer = Application().Dialogs().InputFieldsWithRemark(
         this, "Find bytes", {"Bytes to find (Hex, ?? for any byte):"}, {findText_}, countMatches);
@@ -54,15 +59,23 @@ void TForm1::FindFromTopRow(bool forward) {
     // row, and with records the top row is the match's record's first: go on from that
     // match, or Find next would find it again and again.
     const bool stayed = c == findColumn_ && top == findTop_ && findMatch_ < s.FileSize;
-    const size_t from = size_t(stayed ? findMatch_ : top);
-    const uint8_t* image = s.Bytes.Data();
-    const auto match = forward ? FindNext(image, size_t(s.FileSize), findPattern_, from)
-                               : FindPrevious(image, size_t(s.FileSize), findPattern_, from);
-    if (!match) {
+    const int64_t from = stayed ? findMatch_ : top;
+    // Through the whole file if need be, a chunk at a time, with a bar and Cancel when long.
+    TStreamMatch match;
+    const TFileImage& image = s.Bytes;
+    const TFindPattern& pattern = findPattern_;
+    if (!Application().Dialogs().RunWithProgress(
+            this, "Find bytes", "Finding the bytes...", [&](const TProgressReport& report, const std::atomic<bool>& stop) {
+                const TFindProgress progress{report, &stop};
+                match = forward ? FindNext(image, pattern, from, progress) : FindPrevious(image, pattern, from, progress);
+            }) ||
+        match.Stopped)
+        return;
+    if (!match.Match) {
         ShowStop("Not found.");
         return;
     }
-    const int64_t address = int64_t(*match);
+    const int64_t address = *match.Match;
     // With records the match's record shows whole from its first row, as Go to record shows it.
     findRecord_.reset();
     int64_t shown = address;
@@ -81,8 +94,15 @@ void TForm1::FindFromTopRow(bool forward) {
     findColumn_ = c;
     findTop_ = Geometry().Address(c, 0);
     findMatch_ = int64_t(address);
-    // "match i of n" in the status bar, counted over the whole file as it is now.
-    findCount_ = CountMatches(image, size_t(s.FileSize), findPattern_, size_t(address));
+    // "match i of n" in the status bar, counted over the whole file as it is now; a count
+    // cancelled shows none.
+    TMatchCount count;
+    const bool counted = Application().Dialogs().RunWithProgress(
+        this, "Find bytes", "Counting the matches...", [&](const TProgressReport& report, const std::atomic<bool>& stop) {
+            count = CountMatches(image, pattern, address, kMatchCountLimit, {report, &stop});
+        });
+    if (counted && !count.Stopped) findCount_ = count;
+    else findCount_.reset();
     UpdateStatusBar();
 }
 

@@ -218,6 +218,7 @@ void TForm1::ClearFile() {
 void TForm1::LoadFile() {
     ClearFile();
     DocumentStamp = {};
+    copyFromFile_ = true;
     try {
         TFileReader file(sys_, DocumentFileName);
         const int64_t size = file.Size();

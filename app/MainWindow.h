@@ -170,6 +170,18 @@ public:
     // stops that work and waits for it (before the bytes change).
     void StartFileMap();
     void StopFileMap();
+    // After a save, a large file's image follows the file saved (see FileCommands.cpp).
+    void FollowTheSavedFile();
+    bool copyFromFile_ = true;
+    // Reads what Copy is about to copy (rows in view, a record whole); false when a read failed.
+    bool MakeSureOfCopiedRows();
+    // Runs `ensure` (a read of bytes a command is about to use). A read that fails is
+    // told once, after the event in hand (a paint shows no box), and the bytes not read
+    // show as 0; a file found changed on disk is asked about the same way.
+    void MakeSureOf(const std::function<void()>& ensure);
+    void AskAboutTheFileOnDisk();
+    bool askingAboutFile_ = false;
+    std::string readError_;
     void DrawFileMap();
     // A press (or a drag's move) at x, y: on the map it scrolls there and returns true.
     bool MapPointer(int x, int y, bool press);

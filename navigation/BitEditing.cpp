@@ -3,6 +3,7 @@
 // samples, not a path: the cells on the line between two samples are edited as if
 // the pointer had stopped on each of them.
 #include "app/MainWindow.h"
+#include "view/BytesInView.h"
 #include "navigation/StrokeLine.h"
 
 namespace tessarin {
@@ -44,7 +45,11 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // Ctrl+Shift+click takes the colour under the pointer.
     if (shift.Ctrl && shift.Shift && BitsPerPixel(State.PixelFormat) > 1) {
         const TGridGeometry g = Geometry();
-        if (const auto hit = g.HitTest(x, y)) ChooseColour(g.BitAt(hit->K, hit->Row).Value(State.Bytes.Data()));
+        if (const auto hit = g.HitTest(x, y)) {
+            const TPixelBits pixel = g.BitAt(hit->K, hit->Row);
+            MakeSureOf([&] { EnsurePixel(State.Bytes, pixel); });
+            ChooseColour(pixel.Value(State.Bytes.Data()));
+        }
         return;
     }
     State.LastCellX = -1;
@@ -63,6 +68,13 @@ bool TForm1::EditCell(const TGridGeometry& g, int k, int row) {
     auto& s = State;
     if (k == s.LastCellX && row == s.LastRow) return false;
     const TPixelBits pixel = g.BitAt(k, row);
+    // A byte that could not be read is not written: what it held is not known.
+    bool read = false;
+    MakeSureOf([&] {
+        EnsurePixel(s.Bytes, pixel);
+        read = true;
+    });
+    if (!read) return false;
     const uint8_t* bytes = s.Bytes.Data();
     // One bit a pixel paints 1; more paint the chosen colour.
     const int paint = BitsPerPixel(s.PixelFormat) > 1 ? s.ChosenColour : 1;
@@ -80,7 +92,7 @@ bool TForm1::EditCell(const TGridGeometry& g, int k, int row) {
     for (int j = 0; j < pixel.Planes; ++j) {
         const int64_t address = pixel.PlaneAddress[size_t(j)];
         const uint8_t old = bytes[address], byte = pixel.With(bytes, j, value);
-        s.Bytes[size_t(address)] = byte;
+        s.Bytes.Write(address, &byte, 1);
         if (byte != old) s.ChangedBlocks.Mark(size_t(address));
         History.RecordByte(address, old, byte);
     }

@@ -46,6 +46,7 @@ struct TFileImage::TState {
     int Fd = -1;
     struct stat Opened{};
     mutable std::atomic<bool> Changed{false};
+    std::atomic<bool> Told{false};
 
     std::vector<THeld> Held;  // per block
     // The clean blocks held, the most recently wanted first: a list threaded through
@@ -247,7 +248,7 @@ uint8_t& TFileImage::operator[](int64_t offset) {
 }
 
 bool TFileImage::ChangedOnDisk() const { return state_->Changed.load(); }
-bool TFileImage::TakeChangedOnDisk() { return state_->Changed.exchange(false); }
+bool TFileImage::TakeChangedOnDisk() { return state_->Changed.load() && !state_->Told.exchange(true); }
 
 int TFileImage::Descriptor() const {
     const std::shared_lock lock(state_->Lock);
@@ -263,6 +264,7 @@ void TFileImage::MarkSaved(int fd, const struct stat& now) {
     }
     s.Opened = now;
     s.Changed.store(false);
+    s.Told.store(false);
 }
 
 size_t TFileImage::BytesHeld() const {

@@ -76,8 +76,8 @@ public:
     // The byte, made sure of and kept, for a write through the reference.
     uint8_t& operator[](int64_t offset);
 
-    // A block read found the file changed on disk since it was opened. Take clears it,
-    // so that the question is asked once.
+    // A block read found the file changed on disk since it was opened. Take says so the
+    // first time only (until MarkSaved), so that the question is asked once.
     bool ChangedOnDisk() const;
     bool TakeChangedOnDisk();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/MainWindow.h"
+#include "view/BytesInView.h"
 #include "view/BytePixels.h"
 #include "view/ShownBytes.h"
 
@@ -63,6 +64,8 @@ private:
 void TForm1::FormPaint() {
     auto& canvas = Canvas();
     const TGridGeometry g = Geometry();
+    // A large file's rows in view are read now, if they are not held yet.
+    MakeSureOf([&] { EnsureInView(State.Bytes, g); });
     const auto& s = State;
     const std::vector<QRgb> palette = ShownPalette();
     const uint8_t* bytes = s.Bytes.Data();

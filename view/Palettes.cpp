@@ -71,8 +71,13 @@ std::vector<QRgb> TForm1::ShownPalette() const {
             const int64_t size = State.FileSize;
             const int64_t start =
                 palette_.Address + int64_t(palette_.Bank) * int64_t(count) * BytesPerColour(palette_.Format);
-            if (start >= 0 && start < size)
-                colours = DecodeColours({State.Bytes.Data() + start, size_t(size - start)}, palette_.Format, count);
+            if (start >= 0 && start < size) {
+                const int64_t length = std::min<int64_t>(size - start, int64_t(count) * BytesPerColour(palette_.Format));
+                // const here: the bytes come through a copy, which reads what is not held.
+                std::vector<uint8_t> bytes(static_cast<size_t>(length));
+                State.Bytes.Read(start, bytes.data(), bytes.size());
+                colours = DecodeColours({bytes.data(), bytes.size()}, palette_.Format, count);
+            }
             break;
         }
     }

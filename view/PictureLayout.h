@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "storage/ByteSource.h"
 #include "view/CellMapping.h"
 #include "view/PixelFormat.h"
 #include "view/ViewerState.h"
@@ -59,6 +60,17 @@ struct TPixelBits {
         const int shift = std::countr_zero(unsigned(Mask)), width = std::popcount(unsigned(Mask));
         int value = 0;
         for (int j = 0; j < Planes; ++j) value |= ((bytes[PlaneAddress[size_t(j)]] & Mask) >> shift) << (j * width);
+        return value;
+    }
+    // The same from a source that may not hold the bytes (each plane's byte copied out).
+    int Value(const TByteSource& source) const {
+        const int shift = std::countr_zero(unsigned(Mask)), width = std::popcount(unsigned(Mask));
+        int value = 0;
+        for (int j = 0; j < Planes; ++j) {
+            uint8_t byte = 0;
+            source.Read(PlaneAddress[size_t(j)], &byte, 1);
+            value |= ((byte & Mask) >> shift) << (j * width);
+        }
         return value;
     }
     // The byte of plane j with the pixel set to `value`.

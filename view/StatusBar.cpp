@@ -181,10 +181,11 @@ TStatusValues TForm1::StatusBarValues() const {
     if (v.FileSize > 0 && pointerInside_ && pointerX_ >= s.OffsetWidth) {
         if (const auto hit = g.HitTest(pointerX_, pointerY_)) {
             const TPixelBits bit = g.BitAt(hit->K, hit->Row);
-            v.Pointer = TStatusCell{bit.Address, std::countr_zero(unsigned(bit.Mask)), s.Bytes[size_t(bit.Address)],
+            // Copies: a large file's byte under the pointer need not be held.
+            v.Pointer = TStatusCell{bit.Address, std::countr_zero(unsigned(bit.Mask)), s.Bytes.At(bit.Address),
                                     bit.Column};
             if (colour) {
-                const int value = bit.Value(s.Bytes.Data());
+                const int value = bit.Value(s.Bytes);
                 v.Pixel = TStatusPixel{value, ShownPalette()[size_t(value)]};
             }
             if (s.Tiles.On && g.Layout().Tiled()) {
