@@ -104,6 +104,18 @@ std::optional<int> FakeDialogs::ChooseOne(QWidget*, const std::string& caption, 
     return answer;
 }
 
+bool FakeDialogs::RunWithProgress(QWidget*, const std::string& caption, const std::string&,
+                                  const TProgressWork& work) {
+    ProgressShown.push_back(caption);
+    std::atomic<bool> stop{false};
+    work(
+        [&](int64_t done, int64_t total) {
+            if (CancelAt && total > 0 && double(done) >= *CancelAt * double(total)) stop.store(true);
+        },
+        stop);
+    return !stop.load();
+}
+
 bool FakeDialogs::AllAnswersUsed() const {
     return MessageAnswers.empty() && OpenAnswers.empty() && SaveAnswers.empty() && InputAnswers.empty() &&
            FieldsAnswers.empty() && ChoiceAnswers.empty();

@@ -78,6 +78,12 @@ public:
     std::vector<std::string> Remarks;
     std::optional<int> ChooseOne(QWidget* owner, const std::string& caption, const std::string& prompt,
                                  const std::vector<std::string>& choices, int defaultIndex) override;
+    // Runs the work in place; with CancelAt set, Cancel is pressed once the work reports
+    // that share done (0.5: half way). Every caption is kept.
+    bool RunWithProgress(QWidget* owner, const std::string& caption, const std::string& text,
+                         const TProgressWork& work) override;
+    std::optional<double> CancelAt;
+    std::vector<std::string> ProgressShown;
 
     // True when every queued answer was used.
     bool AllAnswersUsed() const;
