@@ -21,6 +21,12 @@ constexpr int64_t kBlock = TFileImage::kBlockSize;
 
 enum class THeld : uint8_t { No, Clean, Kept };
 
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux 5.14 on; older kernels refuse it, harmlessly
+#endif
+
 // The size, modification and change times, nanoseconds included: what a write by
 // another program moves.
 bool SameState(const struct stat& a, const struct stat& b) {
@@ -169,7 +175,11 @@ void TFileImage::Ensure(int64_t offset, int64_t size) {
         if (held == THeld::Clean) {
             s.Unlink(b);
         } else {
-            s.ReadFromFile(b * kBlock, s.Bytes.Data() + b * kBlock, s.BlockSize(b));
+            uint8_t* block = s.Bytes.Data() + b * kBlock;
+            // The block's pages made at once rather than one fault at a time while the
+            // read copies into them (where the kernel offers it).
+            madvise(block, s.BlockSize(b), kPopulateWrite);
+            s.ReadFromFile(b * kBlock, block, s.BlockSize(b));
             s.Held[size_t(b)] = THeld::Clean;
             s.CleanBytes += s.BlockSize(b);
         }
