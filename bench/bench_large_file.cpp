@@ -1,6 +1,6 @@
 // A 16 GiB disk image (sparse, its last 64 MiB random bytes) in the real window,
 // offscreen: Goto a place not read yet and a scroll step there, against the same moves
-// between places already read plus the read of the blocks a place shows; and the window's
+// to places already read plus the read of the blocks a place shows; and the window's
 // resident memory after scrolling the whole file from one end to the other.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -64,11 +64,14 @@ struct Window {
 
 std::string thePath;
 
-// Places in the random tail a few blocks apart, so that each Goto reads blocks not held.
+// Places all over the file, a different block each time: each Goto reads blocks not held.
 int64_t FarPlace(int64_t i) {
-    const int64_t step = int64_t(3) * TFileImage::kBlockSize + 4097;
-    return kSize - kRandomTail + (i * step) % (kRandomTail - (int64_t(4) << 20));
+    const int64_t step = int64_t(7919) * TFileImage::kBlockSize + 4097;
+    return (int64_t(1) << 20) + (i * step) % (kSize - (int64_t(2) << 20));
 }
+// Places inside the random tail, a few hundred bytes apart: new labels each time, as a
+// Goto has, but all in blocks read already.
+int64_t NearPlace(int64_t i) { return kSize - kRandomTail + (i * 1009) % (kRandomTail - (int64_t(1) << 20)); }
 
 void BM_GotoUnreadPlaceThenStep(benchmark::State& state) {
     Window w(thePath);
@@ -84,12 +87,13 @@ void BM_GotoUnreadPlaceThenStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GotoUnreadPlaceThenStep)->Unit(benchmark::kMicrosecond);
 
-// The baseline: the same moves between places already read (each a change event and a
-// paint), and a read of as many blocks as a Goto to an unread place reads, from other
-// places of the same tail.
-void BM_TwoPaintsPlusTheBlocksShown(benchmark::State& state) {
+// The baseline: the same two moves to places already read (their labels new all the
+// same), and a read of as many blocks as a Goto to an unread place reads, from places
+// of the file not read.
+void BM_MovesInReadBlocksPlusTheBlocksShown(benchmark::State& state) {
     Window w(thePath);
     auto& bar = w.form->ScrollBar();
+    w.form->State.Bytes.Ensure(kSize - kRandomTail, kRandomTail);
     bar.SetPosition(FarPlace(0));
     benchmark::DoNotOptimize(w.form->Canvas().Image().constBits());
     const size_t before = w.form->State.Bytes.BytesHeld();
@@ -99,22 +103,19 @@ void BM_TwoPaintsPlusTheBlocksShown(benchmark::State& state) {
     const int fd = ::open(thePath.c_str(), O_RDONLY | O_CLOEXEC);
     std::vector<uint8_t> buffer(blocks * size_t(TFileImage::kBlockSize));
     int64_t i = 0;
-    // The same two moves as the Goto and its step, between places already read.
-    const int64_t held[2] = {FarPlace(0), FarPlace(1)};
-    int64_t k = 0;
     for (auto _ : state) {
-        bar.SetPosition(held[k++ % 2]);
+        bar.SetPosition(NearPlace(i));
         benchmark::DoNotOptimize(w.form->Canvas().Image().constBits());
         bar.SetPosition(bar.Position() + 1);
         benchmark::DoNotOptimize(w.form->Canvas().Image().constBits());
-        const int64_t at = FarPlace(i++ + 1000) / TFileImage::kBlockSize * TFileImage::kBlockSize;
+        const int64_t at = FarPlace(i++ + 100000) / TFileImage::kBlockSize * TFileImage::kBlockSize;
         if (::pread(fd, buffer.data(), buffer.size(), off_t(at)) < 0) std::exit(1);
         benchmark::DoNotOptimize(buffer.data());
     }
     ::close(fd);
     state.counters["blocks"] = double(blocks);
 }
-BENCHMARK(BM_TwoPaintsPlusTheBlocksShown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MovesInReadBlocksPlusTheBlocksShown)->Unit(benchmark::kMicrosecond);
 
 long ResidentKiB(const char* field) {
     std::ifstream status("/proc/self/status");

@@ -280,7 +280,7 @@ def main():
              "|---|---|---|---|---|---|"]
     for name, base, value, ref, unit, target in rows:
         if unit == "MiB":
-            ratio = "+%.0f MiB" % (value - ref)
+            ratio = "%+.0f MiB" % (value - ref)
             tgt = "at most +48 MiB"
         else:
             ratio = "%.2f×" % (value / ref)

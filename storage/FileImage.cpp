@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <shared_mutex>
 #include <utility>
@@ -20,6 +24,25 @@ namespace {
 constexpr int64_t kBlock = TFileImage::kBlockSize;
 
 enum class THeld : uint8_t { No, Clean, Kept };
+
+// An array of zeros that costs nothing until written: calloc takes large ones straight
+// from fresh pages, so a 16 GiB file's 256 Ki blocks of bookkeeping are not touched at open.
+template <class T>
+class TZeroed {
+public:
+    void Make(size_t count) {
+        data_.reset(static_cast<T*>(std::calloc(std::max<size_t>(count, 1), sizeof(T))));
+        if (!data_) throw std::bad_alloc();
+    }
+    T& operator[](size_t i) { return data_.get()[i]; }
+    const T& operator[](size_t i) const { return data_.get()[i]; }
+
+private:
+    struct TFree {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T, TFree> data_;
+};
 
 #ifdef MADV_POPULATE_WRITE
 constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
@@ -54,11 +77,12 @@ struct TFileImage::TState {
     mutable std::atomic<bool> Changed{false};
     std::atomic<bool> Told{false};
 
-    std::vector<THeld> Held;  // per block
+    TZeroed<THeld> Held;  // per block
     // The clean blocks held, the most recently wanted first: a list threaded through
     // two arrays, so that wanting a block and dropping the last one cost nothing.
-    std::vector<int64_t> Newer, Older;
-    int64_t Newest = -1, Oldest = -1;
+    // Links are block + 1, 0 for none, so that the zeros of a fresh array are no links.
+    TZeroed<int32_t> Newer, Older;  // 9 bytes a block with Held: 9 MiB for 64 GiB
+    int32_t Newest = 0, Oldest = 0;
     size_t CleanBytes = 0, KeptBytes = 0;
 
     ~TState() {
@@ -89,24 +113,25 @@ struct TFileImage::TState {
     }
 
     void Unlink(int64_t b) {
-        const int64_t newer = Newer[size_t(b)], older = Older[size_t(b)];
-        (newer >= 0 ? Older[size_t(newer)] : Newest) = older;
-        (older >= 0 ? Newer[size_t(older)] : Oldest) = newer;
-        Newer[size_t(b)] = Older[size_t(b)] = -1;
+        const int32_t newer = Newer[size_t(b)], older = Older[size_t(b)];
+        (newer != 0 ? Older[size_t(newer - 1)] : Newest) = older;
+        (older != 0 ? Newer[size_t(older - 1)] : Oldest) = newer;
+        Newer[size_t(b)] = Older[size_t(b)] = 0;
     }
     void MakeNewest(int64_t b) {
+        const int32_t link = int32_t(b + 1);
         Older[size_t(b)] = Newest;
-        Newer[size_t(b)] = -1;
-        if (Newest >= 0) Newer[size_t(Newest)] = b;
-        Newest = b;
-        if (Oldest < 0) Oldest = b;
+        Newer[size_t(b)] = 0;
+        if (Newest != 0) Newer[size_t(Newest - 1)] = link;
+        Newest = link;
+        if (Oldest == 0) Oldest = link;
     }
 
     // The least recently wanted clean blocks outside [first, last], until the clean
     // bytes are within the bound. Lock held alone.
     void DropOutside(int64_t first, int64_t last) {
-        for (int64_t b = Oldest; b >= 0 && CleanBytes > CacheBytes;) {
-            const int64_t newer = Newer[size_t(b)];
+        for (int64_t b = Oldest - 1; b >= 0 && CleanBytes > CacheBytes;) {
+            const int64_t newer = Newer[size_t(b)] - 1;  // read before b leaves the list
             if (b < first || b > last) {
                 // The pages go back to the system and read as 0 again.
                 madvise(Bytes.Data() + b * kBlock, BlockSize(b), MADV_DONTNEED);
@@ -134,16 +159,18 @@ TFileImage TFileImage::OnDemand(TSysCalls& sys, int fd, const std::string& path,
     s.Opened = opened;
     s.CacheBytes = cacheBytes;
     s.Size = int64_t(opened.st_size);
+    // Blocks are counted in 32 bits: up to 128 TiB.
+    if (s.Size > int64_t(INT32_MAX) * kBlock) throw EInOutError("File too large");
     if (s.Size > 0) {
         if (!sys.Allocate(s.Bytes, size_t(s.Size)) || (!s.Bytes.InPages() && !s.Bytes.AllocatePages(size_t(s.Size))))
             throw EInOutError("Out of memory");
-        // Blocks come and go a quarter MiB at a time: huge pages would hold eight at once.
+        // Blocks come and go 64 KiB at a time: huge pages would hold 32 at once.
         madvise(s.Bytes.Data(), s.Bytes.Size(), MADV_NOHUGEPAGE);
     }
     const size_t blocks = size_t((s.Size + kBlock - 1) / kBlock);
-    s.Held.assign(blocks, THeld::No);
-    s.Newer.assign(blocks, -1);
-    s.Older.assign(blocks, -1);
+    s.Held.Make(blocks);
+    s.Newer.Make(blocks);
+    s.Older.Make(blocks);
     return image;
 }
 
@@ -168,22 +195,33 @@ void TFileImage::Ensure(int64_t offset, int64_t size) {
     const int64_t from = std::clamp<int64_t>(offset, 0, s.Size), to = std::clamp<int64_t>(offset + size, 0, s.Size);
     if (from >= to) return;
     const int64_t first = from / kBlock, last = (to - 1) / kBlock;
-    for (int64_t b = first; b <= last; ++b) {
+    for (int64_t b = first; b <= last;) {
         const THeld held = s.Held[size_t(b)];
-        if (held == THeld::Kept) continue;
+        if (held == THeld::Kept) {
+            ++b;
+            continue;
+        }
         const std::unique_lock lock(s.Lock);
         if (held == THeld::Clean) {
             s.Unlink(b);
-        } else {
-            uint8_t* block = s.Bytes.Data() + b * kBlock;
-            // The block's pages made at once rather than one fault at a time while the
-            // read copies into them (where the kernel offers it).
-            madvise(block, s.BlockSize(b), kPopulateWrite);
-            s.ReadFromFile(b * kBlock, block, s.BlockSize(b));
+            s.MakeNewest(b);
+            ++b;
+            continue;
+        }
+        // The blocks not held that follow one another, in one read.
+        int64_t end = b + 1;
+        while (end <= last && s.Held[size_t(end)] == THeld::No) ++end;
+        const int64_t start = b * kBlock, length = std::min(s.Size, end * kBlock) - start;
+        uint8_t* bytes = s.Bytes.Data() + start;
+        // Their pages made at once rather than one fault at a time while the read copies
+        // into them (where the kernel offers it).
+        madvise(bytes, size_t(length), kPopulateWrite);
+        s.ReadFromFile(start, bytes, size_t(length));
+        for (; b < end; ++b) {
             s.Held[size_t(b)] = THeld::Clean;
             s.CleanBytes += s.BlockSize(b);
+            s.MakeNewest(b);
         }
-        s.MakeNewest(b);
     }
     if (s.CleanBytes > s.CacheBytes) {
         const std::unique_lock lock(s.Lock);
