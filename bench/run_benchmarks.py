@@ -162,6 +162,87 @@ def load_figures(build, tmp, runs, rows, noise):
         noise["plain read %s" % label] = spread(plain_ms)
 
 
+def drop_cached(path):
+    """Drops the file's pages from the page cache: the next read comes from the disk."""
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.fsync(fd)
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)
+
+
+def large_figures(build, tmp, runs, rows, noise):
+    """Files read on demand: first frames of a 16 GiB sparse file and of 1.5 GiB, Goto in a
+    16 GiB image, its resident memory scrolled end to end, and find streamed from a file."""
+    probe = os.path.join(build, "bench", "tessarin_first_paint")
+    offscreen = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    small, sparse, big = (os.path.join(tmp, n) for n in ("small.bin", "sparse.img", "big.bin"))
+    write_file(small, 1 << 20)
+    with open(sparse, "wb") as f:
+        f.truncate(16 * GIB)
+        f.write(os.urandom(1 << 20))
+    for cold, label in ((False, "warm"), (True, "cold")):
+        sparse_ms, small_ms = [], []
+        for _ in range(runs):
+            for path, times in ((sparse, sparse_ms), (small, small_ms)):
+                if cold:
+                    drop_cached(path)
+                times.append(first_paint_ms(probe, [path], offscreen)[0])
+        rows.append(("Start to first painted grid, 16 GiB sparse file, page cache %s" % label,
+                     "the same for a 1 MiB file", median(sparse_ms), median(small_ms), "ms", 1.2))
+        noise["first frame 16 GiB %s" % label] = spread(sparse_ms)
+    write_file(big, 3 * GIB // 2)
+    big_ms, head_ms = [], []
+    for _ in range(max(3, runs // 2)):
+        drop_cached(big)
+        big_ms.append(first_paint_ms(probe, [big], offscreen)[0])
+        drop_cached(big)
+        start = time.monotonic()
+        subprocess.run(["head", "-c", str(64 << 20), big], stdout=subprocess.DEVNULL, check=True)
+        head_ms.append((time.monotonic() - start) * 1000)
+    rows.append(("Start to first painted grid, 1.5 GiB file, page cache cold", "`head -c 64M FILE`, cold",
+                 median(big_ms), median(head_ms), "ms", 3.0))
+    noise["first frame 1.5 GiB cold"] = spread(big_ms)
+    for path in (small, sparse, big):
+        os.remove(path)
+
+    out = subprocess.run([os.path.join(build, "bench", "bench_large_file"), "--benchmark_format=json",
+                          "--benchmark_repetitions=%d" % max(3, runs // 2)],
+                         check=True, capture_output=True, text=True, env=offscreen).stdout
+    samples, rss = {}, []
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
+        samples.setdefault(b["run_name"], []).append(b["real_time"] * scale)
+        if "rss_mib" in b:
+            rss.append(b["rss_mib"])
+    us = {n: median(v) for n, v in samples.items()}
+    rows.append(("Goto a place not read yet in a 16 GiB image, then a scroll step",
+                 "the same moves to places read (new labels too), and a read of the blocks shown",
+                 us["BM_GotoUnreadPlaceThenStep"], us["BM_MovesInReadBlocksPlusTheBlocksShown"], "µs", 1.1))
+    rows.append(("Resident memory after scrolling the 16 GiB image end to end and back (8,000 moves, each painted)",
+                 "", median(rss), 400, "MiB", "below 400 MiB"))
+    noise["goto unread"] = spread(samples["BM_GotoUnreadPlaceThenStep"])
+
+    out = subprocess.run([os.path.join(build, "bench", "bench_find"), "--benchmark_format=json",
+                          "--benchmark_filter=Memchr|StreamCommonBytesFile", "--benchmark_repetitions=%d" % max(3, runs // 2)],
+                         check=True, capture_output=True, text=True).stdout
+    samples = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+        samples.setdefault(b["run_name"], []).append(b["real_time"] * scale)
+    ms = {n: median(v) for n, v in samples.items()}
+    base = ms["BM_MemchrBaseline"]
+    rows.append(("Find over 1 GiB read from a file a chunk at a time, common bytes, two threads",
+                 "one memchr over the same bytes", ms["BM_StreamCommonBytesFile/1/real_time"], base, "ms", 1.5))
+    rows.append(("  the same on one thread", "one memchr over the same bytes",
+                 ms["BM_StreamCommonBytesFile/0/real_time"], base, "ms", None))
+
+
 def start_figures(build, tmp, runs, rows, noise):
     probe = os.path.join(build, "bench", "tessarin_first_paint")
     bare = os.path.join(build, "bench", "bare_window_first_paint")
@@ -272,6 +353,8 @@ def main():
             load_figures(build, tmp, runs, rows, noise)
         if only in (None, "start"):
             start_figures(build, tmp, runs, rows, noise)
+        if only in (None, "large"):
+            large_figures(build, tmp, runs, rows, noise)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
@@ -279,7 +362,9 @@ def main():
     lines = ["| Figure | Baseline (same run) | Figure median | Baseline median | Ratio | Target |",
              "|---|---|---|---|---|---|"]
     for name, base, value, ref, unit, target in rows:
-        if unit == "MiB":
+        if unit == "MiB" and isinstance(target, str):
+            ratio, tgt = "", target
+        elif unit == "MiB":
             ratio = "%+.0f MiB" % (value - ref)
             tgt = "at most +48 MiB"
         else:
