@@ -1,8 +1,8 @@
 #pragma once
 // Which blocks of the file image were touched since it was loaded or last saved.
 // A save that has to write the file in place writes only these, so a crash can
-// leave a mix of old and new bytes only inside them. One bit per block: 64 KiB
-// of bits for the largest image. Whatever changes the image (a stroke, and undo,
+// leave a mix of old and new bytes only inside them. One bit per block: 512 KiB
+// of bits for a 16 GiB image. Whatever changes the image (a stroke, and undo,
 // redo or paste alike) marks the bytes it changes here.
 #include <cstddef>
 #include <cstdint>
