@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "document/HexText.h"
+#include "support/HiddenPictures.h"
+#include "view/FormatText.h"
 #include "support/TestSupport.h"
 
 namespace tessarin::test {
@@ -163,6 +165,50 @@ TEST_F(LargeFiles, AFindCancelledHalfWayMovesNothing) {
     EXPECT_EQ(f.Geometry().Address(0, 0), at);
     EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_LE(f.State.Bytes.BytesHeld(), size_t(8) << 20) << "the find read through the file, keeping nothing";
+}
+
+// Just above the size read whole, with random bytes from 60 MiB on: every painter sees the
+// bytes the file holds, in every layout that reads rows of its own (columns on their own
+// offsets zoomed out, planes a megabyte apart, a sheet of tiles), as a file read whole shows them.
+TEST_F(LargeFiles, EveryLayoutShowsTheBytesReadOnDemand) {
+    const int64_t size = TFileImage::kWholeReadLimit + 1;
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    TSeededRandom random(3);
+    for (size_t i = size_t(60) << 20; i < bytes.size(); ++i) bytes[i] = uint8_t(random.Next());
+    const std::string path = dir.Write("dump.bin", bytes);
+    auto& f = Start({path});
+    SetClientHeight(300);
+    ASSERT_FALSE(f.State.Bytes.AllHeld());
+    const int64_t at = (int64_t(60) << 20) + 777;
+
+    // Six columns, each on its own offset, zoomed all the way out.
+    SetByteWidth(6);
+    GotoAddress(at);
+    for (int c = 1; c < 6; ++c) f.State.ColumnOffsets[size_t(c)] = at + c * 300000;
+    f.SetZoomLevel(0);
+    EXPECT_TRUE(GridShowsBytes(f, bytes));
+    f.SetZoomLevel(kActualSize);
+
+    const auto expectPixels = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const TGridGeometry g = f.Geometry();
+        const int rows = std::min(g.PageRows(), 16);
+        for (int r = 0; r < rows; ++r)
+            for (int x = 0; x < std::min(g.Layout().Width(), 48); ++x)  // all in view
+                ASSERT_EQ(ShownValue(x, r), g.BitAt(x, r).Value(bytes.data())) << "pixel " << x << " row " << r;
+    };
+    // Four planes a megabyte apart, as columns of their own.
+    SetByteWidth(4);
+    f.SetPixelFormat(TPixelFormat::Planes4);
+    GotoAddress(at);
+    for (int c = 1; c < 4; ++c) f.State.ColumnOffsets[size_t(c)] = at + c * (int64_t(1) << 20);
+    f.RepaintNow();
+    expectPixels("planes 1 MiB apart");
+    // A sheet of SNES 4 bpp tiles.
+    ASSERT_TRUE(f.ApplyFormatText(FormatPresetNamed("snes4")->Text, {}).empty());
+    GotoAddress(at + (int64_t(5) << 19));  // a place no layout above read
+    f.RepaintNow();
+    expectPixels("SNES 4 bpp tiles");
 }
 
 }  // namespace
