@@ -81,7 +81,7 @@ struct TFileImage::TState {
     // The clean blocks held, the most recently wanted first: a list threaded through
     // two arrays, so that wanting a block and dropping the last one cost nothing.
     // Links are block + 1, 0 for none, so that the zeros of a fresh array are no links.
-    TZeroed<int32_t> Newer, Older;  // 9 bytes a block with Held: 9 MiB for 64 GiB
+    TZeroed<int32_t> Newer, Older;  // 9 bytes a block with Held, touched only where used
     int32_t Newest = 0, Oldest = 0;
     size_t CleanBytes = 0, KeptBytes = 0;
 
@@ -159,12 +159,12 @@ TFileImage TFileImage::OnDemand(TSysCalls& sys, int fd, const std::string& path,
     s.Opened = opened;
     s.CacheBytes = cacheBytes;
     s.Size = int64_t(opened.st_size);
-    // Blocks are counted in 32 bits: up to 128 TiB.
+    // Blocks are counted in 32 bits: up to 32 TiB.
     if (s.Size > int64_t(INT32_MAX) * kBlock) throw EInOutError("File too large");
     if (s.Size > 0) {
         if (!sys.Allocate(s.Bytes, size_t(s.Size)) || (!s.Bytes.InPages() && !s.Bytes.AllocatePages(size_t(s.Size))))
             throw EInOutError("Out of memory");
-        // Blocks come and go 64 KiB at a time: huge pages would hold 32 at once.
+        // Blocks come and go 16 KiB at a time: huge pages would hold 128 at once.
         madvise(s.Bytes.Data(), s.Bytes.Size(), MADV_NOHUGEPAGE);
     }
     const size_t blocks = size_t((s.Size + kBlock - 1) / kBlock);

@@ -26,7 +26,7 @@ namespace tessarin {
 
 class TFileImage : public TByteSource {
 public:
-    static constexpr int64_t kBlockSize = int64_t(64) << 10;
+    static constexpr int64_t kBlockSize = int64_t(16) << 10;
     static constexpr size_t kDefaultCacheBytes = size_t(256) << 20;
     // Files up to this size are read whole when opened, as fast as reading them on
     // demand and with nothing left to read later.
