@@ -1,7 +1,8 @@
 // A 16 GiB disk image (sparse, its last 64 MiB random bytes) in the real window,
 // offscreen: Goto a place not read yet and a scroll step there, against the same moves
 // to places already read plus the read of the blocks a place shows; and the window's
-// resident memory after scrolling the whole file from one end to the other.
+// resident memory during a find through the whole file and after scrolling it from one
+// end to the other.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "document/StreamFind.h"
 #include "support/NoDialogs.h"
 
 namespace {
@@ -124,6 +126,22 @@ long ResidentKiB(const char* field) {
         if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
     return -1;
 }
+
+// A find through the whole 16 GiB image, as Find next runs it (two threads, a chunk at a
+// time), for a pattern that is not there: the window's resident memory meanwhile. Runs
+// before the scroll, so that the peak is the find's.
+void BM_FindThroughTheImage(benchmark::State& state) {
+    for (auto _ : state) {
+        Window w(thePath);
+        const TFindPattern pattern = ParseFindPattern("DE AD BE EF 01 23 45 67");
+        const TStreamMatch match = FindNext(w.form->State.Bytes, pattern, 0);
+        if (match.Match) state.SkipWithError("a match where none was put");
+        state.counters["held_mib"] = double(w.form->State.Bytes.BytesHeld()) / double(1 << 20);
+        state.counters["rss_mib"] = double(ResidentKiB("VmRSS:")) / 1024.0;
+        state.counters["peak_rss_mib"] = double(ResidentKiB("VmHWM:")) / 1024.0;
+    }
+}
+BENCHMARK(BM_FindThroughTheImage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // From the first byte to the last in 4,000 moves of the thumb, each painted, then back.
 void BM_ScrollEndToEnd(benchmark::State& state) {

@@ -210,13 +210,15 @@ def large_figures(build, tmp, runs, rows, noise):
     out = subprocess.run([os.path.join(build, "bench", "bench_large_file"), "--benchmark_format=json",
                           "--benchmark_repetitions=%d" % max(3, runs // 2)],
                          check=True, capture_output=True, text=True, env=offscreen).stdout
-    samples, rss = {}, []
+    samples, rss, find_peak = {}, [], []
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type") == "aggregate":
             continue
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
         samples.setdefault(b["run_name"], []).append(b["real_time"] * scale)
-        if "rss_mib" in b:
+        if b["run_name"].startswith("BM_FindThroughTheImage"):
+            find_peak.append(b["peak_rss_mib"])
+        elif "rss_mib" in b:
             rss.append(b["rss_mib"])
     us = {n: median(v) for n, v in samples.items()}
     rows.append(("Goto a place not read yet in a 16 GiB image, then a scroll step",
@@ -224,6 +226,8 @@ def large_figures(build, tmp, runs, rows, noise):
                  us["BM_GotoUnreadPlaceThenStep"], us["BM_MovesInReadBlocksPlusTheBlocksShown"], "µs", 1.1))
     rows.append(("Resident memory after scrolling the 16 GiB image end to end and back (8,000 moves, each painted)",
                  "", median(rss), 400, "MiB", "below 400 MiB"))
+    rows.append(("Peak resident memory of the window through a find over the whole 16 GiB image", "",
+                 median(find_peak), 400, "MiB", "below 400 MiB"))
     noise["goto unread"] = spread(samples["BM_GotoUnreadPlaceThenStep"])
 
     out = subprocess.run([os.path.join(build, "bench", "bench_find"), "--benchmark_format=json",
