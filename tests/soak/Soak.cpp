@@ -112,22 +112,27 @@ FileStamp StampOf(const fs::path& p) {
 
 class Driver {
 public:
-    Driver(uint64_t seed, std::ostream& log)
+    Driver(uint64_t seed, std::ostream& log, bool largeFile)
         : rng_(seed), log_(log), dialogs_(rng_, MakeDir(seed)), app_(dialogs_) {
         app_.Title = "Tessarin";
         const int sizes[] = {1, 2, 7, 12, 100, 1000, 4095, 4096, 4097, 65535, 65536, 65537, 70000};
         for (const int size : sizes) WriteFile("s" + std::to_string(size) + ".bin", size_t(size));
         WriteFile("empty.bin", 0);
+        if (largeFile) WriteLargeFile("large.bin");
         fs::create_directory(dir_ / "subdir");
         for (const auto& e : fs::directory_iterator(dir_))
             if (e.is_regular_file()) Remember(e.path());
 
         dialogs_.FileSize = [this] { return form_ ? form_->State.FileSize : 0; };
         dialogs_.BeforeQuestionAnswer = [this] {
-            questionImage_.assign(form_->State.Bytes.Data(), form_->State.Bytes.Data() + form_->State.FileSize);
+            // Copies: a large file's bytes need not all be held.
+            questionImage_.resize(size_t(form_->State.FileSize));
+            form_->State.Bytes.Read(0, questionImage_.data(), questionImage_.size());
         };
         std::vector<std::string> args;
         if (!Chance(rng_, 20)) args.push_back((dir_ / ("s" + std::to_string(sizes[Uniform(rng_, 0, 12)]) + ".bin")).string());
+        // The large file first, so that every run works it for a while.
+        if (largeFile) args = {(dir_ / "large.bin").string()};
         form_ = std::make_unique<TForm1>(app_, args);
         app_.MainForm = form_.get();
         form_->show();
@@ -174,6 +179,19 @@ private:
         std::vector<char> bytes(size);
         for (auto& b : bytes) b = char(rng_());
         std::ofstream(dir_ / name, std::ios::binary).write(bytes.data(), std::streamsize(size));
+    }
+
+    // Just above the size read whole: random bytes at both ends, a hole between.
+    void WriteLargeFile(const std::string& name) {
+        constexpr size_t kEnd = 70000;
+        const size_t size = size_t(TFileImage::kWholeReadLimit) + 4096;
+        std::vector<char> bytes(kEnd);
+        std::fstream file(dir_ / name, std::ios::binary | std::ios::out | std::ios::trunc);
+        for (auto& b : bytes) b = char(rng_());
+        file.write(bytes.data(), std::streamsize(kEnd));
+        file.seekp(std::streamoff(size - kEnd));
+        for (auto& b : bytes) b = char(rng_());
+        file.write(bytes.data(), std::streamsize(kEnd));
     }
 
     void Remember(const fs::path& p) {
@@ -367,7 +385,7 @@ private:
             const TRect r = g.CellRect(x, row);
             const int px = (r.Left + r.Right - 1) / 2, py = (r.Top + r.Bottom - 1) / 2;
             if (px >= image.width() - 18 - f.State.MapWidth || py >= image.height()) continue;
-            const int value = g.BitAt(x, row).Value(f.State.Bytes.Data());
+            const int value = g.BitAt(x, row).Value(f.State.Bytes);
             // The red frame of a current column may lie over a cell of one pixel.
             if (image.pixel(px, py) != palette[size_t(value)] && image.pixel(px, py) != f.Canvas().Rgb(TColor::clRed)) {
                 std::ostringstream why;
@@ -396,7 +414,8 @@ private:
                 continue;
             }
             const auto& s = form_->State;
-            const std::vector<uint8_t> image(s.Bytes.Data(), s.Bytes.Data() + s.FileSize);
+            std::vector<uint8_t> image(size_t(s.FileSize));
+            s.Bytes.Read(0, image.data(), image.size());
             const bool saved = (bytes == image && !form_->Modified()) || bytes == questionImage_;
             if (!saved) why << "file " << name << " changed without a save ";
             expected_[path] = bytes;
@@ -418,8 +437,8 @@ private:
 
 }  // namespace
 
-TSoakResult RunSoak(uint64_t seed, uint64_t events, std::ostream& log) {
-    Driver driver(seed, log);
+TSoakResult RunSoak(uint64_t seed, uint64_t events, std::ostream& log, bool largeFile) {
+    Driver driver(seed, log, largeFile);
     return driver.Run(events);
 }
 

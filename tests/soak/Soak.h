@@ -14,7 +14,8 @@ struct TSoakResult {
 };
 
 // Runs `events` random events from `seed` in a fresh temporary directory of files.
-// Progress and failures go to `log`.
-TSoakResult RunSoak(uint64_t seed, uint64_t events, std::ostream& log);
+// Progress and failures go to `log`. With `largeFile` the files include one just above the
+// size read whole (random bytes at both ends, a hole between), read on demand.
+TSoakResult RunSoak(uint64_t seed, uint64_t events, std::ostream& log, bool largeFile = false);
 
 }  // namespace tessarin::soak

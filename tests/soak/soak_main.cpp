@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     const uint64_t events = argc > 2 ? std::stoull(argv[2]) : 100000;
     std::cout << "seed " << seed << std::endl;
     const auto start = std::chrono::steady_clock::now();
-    const auto result = tessarin::soak::RunSoak(seed, events, std::cout);
+    const bool large = argc > 3 && std::string(argv[3]) == "large";
+    const auto result = tessarin::soak::RunSoak(seed, events, std::cout, large);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << "events " << result.Events << ", invariant failures " << result.InvariantFailures << ", "
               << seconds << " s" << std::endl;
