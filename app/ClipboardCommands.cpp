@@ -114,15 +114,12 @@ private:
 bool TForm1::MakeSureOfCopiedRows() {
     const TGridGeometry g = Geometry();
     const auto& s = State;
-    bool read = false;
-    MakeSureOf([&] {
+    return MakeSureOf([&] {
         EnsureInView(State.Bytes, g);
         const int64_t top = g.Address(s.CurrentColumn, 0);
         if (s.RecordSize > 0 && top >= s.RecordHeader)
             State.Bytes.Ensure(s.RecordHeader + (top - s.RecordHeader) / s.RecordSize * s.RecordSize, s.RecordSize);
-        read = true;
     });
-    return read;
 }
 
 TForm1::TCopyRows TForm1::CopiedRows() const {
@@ -241,12 +238,7 @@ void TForm1::Copyrange1Click(TMenuItem&) {
                  HexText(State.FileSize - start) + " bytes remain.");
         return;
     }
-    bool read = false;
-    MakeSureOf([&] {
-        State.Bytes.Ensure(start, length);
-        read = true;
-    });
-    if (!read) return;
+    if (!MakeSureOf([&] { State.Bytes.Ensure(start, length); })) return;
     const uint8_t* first = State.Bytes.Data() + start;
     const std::vector<uint8_t> bytes(first, first + length);
     const size_t rowLength = copy.Masks.size();
@@ -288,12 +280,7 @@ void TForm1::Paste1Click(TMenuItem&) {
 
 void TForm1::PasteBytesAt(int64_t address, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;
-    bool read = false;
-    MakeSureOf([&] {
-        State.Bytes.Ensure(address, int64_t(bytes.size()));
-        read = true;
-    });
-    if (!read) return;
+    if (!MakeSureOf([&] { State.Bytes.Ensure(address, int64_t(bytes.size())); })) return;
     StopFileMap();
     // One paste is one step to undo; a stroke still open ends its own step first.
     if (History.StepOpen()) History.EndStep();

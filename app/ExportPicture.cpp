@@ -69,12 +69,7 @@ void TForm1::Exportpicture1Click(TMenuItem&) {
         }
         if (!ConfirmReplacing(target, chosen)) return;
 
-        bool read = false;
-        MakeSureOf([&] {
-            EnsureInView(State.Bytes, g, rows - g.PaintedRows());
-            read = true;
-        });
-        if (!read) return;
+        if (!MakeSureOf([&] { EnsureInView(State.Bytes, g, rows - g.PaintedRows()); })) return;
         const uint8_t* image = State.Bytes.Data();
         const QRgb line = Canvas().Rgb(TColor::clBtnFace);
         const std::vector<QRgb> palette = ShownPalette();

@@ -7,10 +7,12 @@
 
 namespace tessarin {
 
-void TForm1::MakeSureOf(const std::function<void()>& ensure) {
+bool TForm1::MakeSureOf(const std::function<void()>& ensure) {
+    bool read = true;
     try {
         ensure();
     } catch (const EInOutError& e) {
+        read = false;
         if (readError_.empty()) {
             readError_ = e.what();
             QMetaObject::invokeMethod(
@@ -27,6 +29,7 @@ void TForm1::MakeSureOf(const std::function<void()>& ensure) {
         askingAboutFile_ = true;
         QMetaObject::invokeMethod(this, [this] { AskAboutTheFileOnDisk(); }, Qt::QueuedConnection);
     }
+    return read;
 }
 
 void TForm1::AskAboutTheFileOnDisk() {

@@ -40,12 +40,7 @@ void TForm1::GuessWidth1Click() {
         std::max<int64_t>(0, std::min(top - kGuessBytes / 4, int64_t(s.FileSize) - kGuessBytes));
     const int64_t length = std::min<int64_t>(kGuessBytes, s.FileSize - start);
     // The rows from the top row on count most.
-    bool read = false;
-    MakeSureOf([&] {
-        State.Bytes.Ensure(start, length);
-        read = true;
-    });
-    if (!read) return;
+    if (!MakeSureOf([&] { State.Bytes.Ensure(start, length); })) return;
     const uint8_t* bytes = s.Bytes.Data() + start;
     const TWidthGuess guess = GuessWidth(bytes, size_t(length), 1, 512, size_t(top - start));
     const std::vector<TPresetScore> presets = ScorePresets(bytes, size_t(length), size_t(top - start));

@@ -175,10 +175,10 @@ public:
     bool copyFromFile_ = true;
     // Reads what Copy is about to copy (rows in view, a record whole); false when a read failed.
     bool MakeSureOfCopiedRows();
-    // Runs `ensure` (a read of bytes a command is about to use). A read that fails is
-    // told once, after the event in hand (a paint shows no box), and the bytes not read
-    // show as 0; a file found changed on disk is asked about the same way.
-    void MakeSureOf(const std::function<void()>& ensure);
+    // Runs `ensure` (a read of bytes a command is about to use); false when a read failed.
+    // A read that fails is told once, after the event in hand (a paint shows no box), and
+    // the bytes not read show as 0; a file found changed on disk is asked about the same way.
+    bool MakeSureOf(const std::function<void()>& ensure);
     void AskAboutTheFileOnDisk();
     bool askingAboutFile_ = false;
     std::string readError_;

@@ -109,25 +109,42 @@ void BM_FindWorstCase(benchmark::State& state) {
     RunFind(state, stripes, "00 FF 00 FF 00 FF FF");
 }
 
+// Three matches spread over the image (a seventh in, the middle, the very end) while
+// it lives; the bytes they stood on are put back after.
+class TPlantedMatches {
+public:
+    TPlantedMatches(std::vector<uint8_t>& image, const TFindPattern& pattern)
+        : image_(image), places_{kSize / 7, kSize / 2, kSize - pattern.Size()} {
+        for (const size_t at : places_) {
+            saved_.emplace_back(image.begin() + std::ptrdiff_t(at), image.begin() + std::ptrdiff_t(at + pattern.Size()));
+            std::copy(pattern.Bytes.begin(), pattern.Bytes.end(), image.begin() + std::ptrdiff_t(at));
+        }
+    }
+    ~TPlantedMatches() {
+        for (size_t i = 0; i < saved_.size(); ++i)
+            std::copy(saved_[i].begin(), saved_[i].end(), image_.begin() + std::ptrdiff_t(places_[i]));
+    }
+    TPlantedMatches(const TPlantedMatches&) = delete;
+    TPlantedMatches& operator=(const TPlantedMatches&) = delete;
+
+private:
+    std::vector<uint8_t>& image_;
+    const size_t places_[3];
+    std::vector<std::vector<uint8_t>> saved_;
+};
+
 // Counting the matches for "match i of n": a few matches spread over the file, so the
 // whole file is scanned, as Find next's count always does.
 void BM_CountMatches(benchmark::State& state) {
     auto& image = RandomImage();
     const TFindPattern pattern = ParseFindPattern("3C 42 18 81 7E 99");
-    const size_t places[] = {kSize / 7, kSize / 2, kSize - pattern.Size()};
-    std::vector<std::vector<uint8_t>> saved;
-    for (const size_t at : places) {
-        saved.emplace_back(image.begin() + std::ptrdiff_t(at), image.begin() + std::ptrdiff_t(at + pattern.Size()));
-        std::copy(pattern.Bytes.begin(), pattern.Bytes.end(), image.begin() + std::ptrdiff_t(at));
-    }
+    const TPlantedMatches planted(image, pattern);
     TMatchCount count;
     for (auto _ : state) {
         count = CountMatches(image.data(), image.size(), pattern, kSize / 2);
         benchmark::DoNotOptimize(count);
     }
     if (count.Total < 3 || count.Index == 0) state.SkipWithError("the placed matches were not counted");
-    for (size_t i = 0; i < saved.size(); ++i)
-        std::copy(saved[i].begin(), saved[i].end(), image.begin() + std::ptrdiff_t(places[i]));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
 }
 
@@ -230,12 +247,7 @@ void BM_StreamCommonBytesFile(benchmark::State& state) { RunStreamFind(state, "3
 void BM_StreamCount(benchmark::State& state) {
     auto& image = RandomImage();
     const TFindPattern pattern = ParseFindPattern("3C 42 18 81 7E 99");
-    const size_t places[] = {kSize / 7, kSize / 2, kSize - pattern.Size()};
-    std::vector<std::vector<uint8_t>> saved;
-    for (const size_t at : places) {
-        saved.emplace_back(image.begin() + std::ptrdiff_t(at), image.begin() + std::ptrdiff_t(at + pattern.Size()));
-        std::copy(pattern.Bytes.begin(), pattern.Bytes.end(), image.begin() + std::ptrdiff_t(at));
-    }
+    const TPlantedMatches planted(image, pattern);
     const TMemorySource source(image.data(), int64_t(kSize));
     const TFindChunks chunks{kFindChunkBytes, state.range(0) != 0};
     TMatchCount count;
@@ -244,8 +256,6 @@ void BM_StreamCount(benchmark::State& state) {
         benchmark::DoNotOptimize(count);
     }
     if (count.Total < 3 || count.Index == 0) state.SkipWithError("the placed matches were not counted");
-    for (size_t i = 0; i < saved.size(); ++i)
-        std::copy(saved[i].begin(), saved[i].end(), image.begin() + std::ptrdiff_t(places[i]));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
 }
 

@@ -132,6 +132,8 @@ long ResidentKiB(const char* field) {
 // before the scroll, so that the peak is the find's.
 void BM_FindThroughTheImage(benchmark::State& state) {
     for (auto _ : state) {
+        // The peak from here on: the benchmarks before held images of their own.
+        std::ofstream("/proc/self/clear_refs") << "5";
         Window w(thePath);
         const TFindPattern pattern = ParseFindPattern("DE AD BE EF 01 23 45 67");
         const TStreamMatch match = FindNext(w.form->State.Bytes, pattern, 0);

@@ -45,17 +45,25 @@ def first_paint_ms(binary, args, env):
     return float(m.group(1)), rss
 
 
+def add_samples(out, samples):
+    """Adds each run in a benchmark program's JSON output to samples[name], in ms
+    (repetitions' aggregates left out); returns the runs, for their counters."""
+    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") != "aggregate"]
+    for b in runs:
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+        samples.setdefault(b["run_name"], []).append(b["real_time"] * scale)
+    return runs
+
+
 def grid_run(build):
     """One run of every grid benchmark; returns {name: milliseconds}."""
     out = subprocess.run([os.path.join(build, "bench", "bench_grid"), "--benchmark_format=json",
                           "--benchmark_min_time=0.3"],
                          check=True, capture_output=True, text=True,
                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
-    times = {}
-    for b in json.loads(out)["benchmarks"]:
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-        times[b["run_name"]] = b["real_time"] * scale
-    return times
+    samples = {}
+    add_samples(out, samples)
+    return {name: times[-1] for name, times in samples.items()}
 
 
 def grid_figures(build, before, runs):
@@ -88,9 +96,7 @@ def find_figures(build, rows, noise, runs):
         out = subprocess.run([os.path.join(build, "bench", "bench_find"), "--benchmark_format=json",
                               "--benchmark_filter=BM_MemchrBaseline|BM_FindRareByte|BM_FindCommonBytes|BM_FindInZeros|BM_CountMatches"],
                              check=True, capture_output=True, text=True).stdout
-        for b in json.loads(out)["benchmarks"]:
-            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-            samples.setdefault(b["run_name"], []).append(b["real_time"] * scale)
+        add_samples(out, samples)
     ms = {n: median(v) for n, v in samples.items()}
     base = ms["BM_MemchrBaseline"]
     for name, label in (("BM_FindRareByte", "a pattern whose first byte is rare"),
@@ -112,9 +118,7 @@ def analysis_figures(build, rows, noise, runs):
     for _ in range(max(3, runs // 2)):
         out = subprocess.run([os.path.join(build, "bench", "bench_analysis"), "--benchmark_format=json"],
                              check=True, capture_output=True, text=True).stdout
-        for b in json.loads(out)["benchmarks"]:
-            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-            samples.setdefault(b["run_name"], []).append(b["real_time"] * scale)
+        add_samples(out, samples)
     ms = {n: median(v) for n, v in samples.items()}
     base = ms["BM_MemchrBaseline"]
     rows.append(("File map of a 1 GiB image in 1,000 slices (fill, text, random bytes, pictures), two threads",
@@ -211,16 +215,12 @@ def large_figures(build, tmp, runs, rows, noise):
                           "--benchmark_repetitions=%d" % max(3, runs // 2)],
                          check=True, capture_output=True, text=True, env=offscreen).stdout
     samples, rss, find_peak = {}, [], []
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("run_type") == "aggregate":
-            continue
-        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
-        samples.setdefault(b["run_name"], []).append(b["real_time"] * scale)
+    for b in add_samples(out, samples):
         if b["run_name"].startswith("BM_FindThroughTheImage"):
             find_peak.append(b["peak_rss_mib"])
         elif "rss_mib" in b:
             rss.append(b["rss_mib"])
-    us = {n: median(v) for n, v in samples.items()}
+    us = {n: 1000 * median(v) for n, v in samples.items()}
     rows.append(("Goto a place not read yet in a 16 GiB image, then a scroll step",
                  "the same moves to places read (new labels too), and a read of the blocks shown",
                  us["BM_GotoUnreadPlaceThenStep"], us["BM_MovesInReadBlocksPlusTheBlocksShown"], "µs", 1.1))
@@ -234,11 +234,7 @@ def large_figures(build, tmp, runs, rows, noise):
                           "--benchmark_filter=Memchr|StreamCommonBytesFile", "--benchmark_repetitions=%d" % max(3, runs // 2)],
                          check=True, capture_output=True, text=True).stdout
     samples = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("run_type") == "aggregate":
-            continue
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-        samples.setdefault(b["run_name"], []).append(b["real_time"] * scale)
+    add_samples(out, samples)
     ms = {n: median(v) for n, v in samples.items()}
     base = ms["BM_MemchrBaseline"]
     rows.append(("Find over 1 GiB read from a file a chunk at a time, common bytes, two threads",

@@ -47,8 +47,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
         const TGridGeometry g = Geometry();
         if (const auto hit = g.HitTest(x, y)) {
             const TPixelBits pixel = g.BitAt(hit->K, hit->Row);
-            MakeSureOf([&] { EnsurePixel(State.Bytes, pixel); });
-            ChooseColour(pixel.Value(State.Bytes.Data()));
+            if (MakeSureOf([&] { EnsurePixel(State.Bytes, pixel); })) ChooseColour(pixel.Value(State.Bytes.Data()));
         }
         return;
     }
@@ -69,12 +68,7 @@ bool TForm1::EditCell(const TGridGeometry& g, int k, int row) {
     if (k == s.LastCellX && row == s.LastRow) return false;
     const TPixelBits pixel = g.BitAt(k, row);
     // A byte that could not be read is not written: what it held is not known.
-    bool read = false;
-    MakeSureOf([&] {
-        EnsurePixel(s.Bytes, pixel);
-        read = true;
-    });
-    if (!read) return false;
+    if (!MakeSureOf([&] { EnsurePixel(s.Bytes, pixel); })) return false;
     const uint8_t* bytes = s.Bytes.Data();
     // One bit a pixel paints 1; more paint the chosen colour.
     const int paint = BitsPerPixel(s.PixelFormat) > 1 ? s.ChosenColour : 1;

@@ -57,20 +57,22 @@ struct TPixelBits {
     // The pixel's value, the palette's index: plane j gives the value's bit j (or,
     // packed, the bits are the value).
     int Value(const uint8_t* bytes) const {
-        const int shift = std::countr_zero(unsigned(Mask)), width = std::popcount(unsigned(Mask));
-        int value = 0;
-        for (int j = 0; j < Planes; ++j) value |= ((bytes[PlaneAddress[size_t(j)]] & Mask) >> shift) << (j * width);
-        return value;
+        return ValueOf([bytes](int64_t address) { return bytes[address]; });
     }
     // The same from a source that may not hold the bytes (each plane's byte copied out).
     int Value(const TByteSource& source) const {
+        return ValueOf([&source](int64_t address) {
+            uint8_t byte = 0;
+            source.Read(address, &byte, 1);
+            return byte;
+        });
+    }
+    // The value from each plane's byte as `byteAt(address)` gives it.
+    template <class TByteAt>
+    int ValueOf(TByteAt byteAt) const {
         const int shift = std::countr_zero(unsigned(Mask)), width = std::popcount(unsigned(Mask));
         int value = 0;
-        for (int j = 0; j < Planes; ++j) {
-            uint8_t byte = 0;
-            source.Read(PlaneAddress[size_t(j)], &byte, 1);
-            value |= ((byte & Mask) >> shift) << (j * width);
-        }
+        for (int j = 0; j < Planes; ++j) value |= ((byteAt(PlaneAddress[size_t(j)]) & Mask) >> shift) << (j * width);
         return value;
     }
     // The byte of plane j with the pixel set to `value`.

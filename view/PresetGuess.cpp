@@ -12,27 +12,25 @@ namespace tessarin {
 
 namespace {
 
-constexpr size_t kBlock = 1024;
 constexpr size_t kHorizon = 16 * 1024;  // bytes after the row in view whose tiles count
-constexpr double kReach = 2560.0;      // as the width guess: a block's weight falls by e over this
-constexpr double kMostForABlock = 12.0;
-constexpr size_t kOtherTile = 3;  // the tile the neighbours are compared with, this many on
-constexpr size_t kFewestTiles = 4;
-constexpr double kAsAlike = 0.005;  // in a block, to score it at all
+constexpr double kMostScore = 36.0;
+constexpr size_t kFewestTiles = 4;      // at every place, to score a layout at all
+constexpr double kAsAlike = 0.005;      // bits alike within this are as alike
 
 // Where each pixel of a tile lies, for a tile that starts at 0, row by row; from the
 // layout, so that the guess reads tiles exactly as the sheet will show them.
 struct TTileMap {
     int Width = 0, Height = 0;
     size_t TileBytes = 0;
-    std::vector<TPixelBits> Pixels;
-    // The same, packed small for reading many tiles: each pixel's planes' bytes from the
-    // tile's start, and where its bits lie in them.
+    // Each pixel's planes' bytes from the tile's start, and where its bits lie in them:
+    // packed small for reading many tiles.
     struct TPlace {
         std::array<uint16_t, kMaxPlanes> Offset{};
         uint8_t Planes = 1, Shift = 0, Bits = 1, Mask = 1;
+        friend bool operator==(const TPlace&, const TPlace&) = default;
     };
     std::vector<TPlace> Places;
+    friend bool operator==(const TTileMap&, const TTileMap&) = default;
 
     void Read(const uint8_t* tile, uint8_t* values) const {
         switch (Places.empty() ? 0 : Places[0].Planes) {
@@ -40,36 +38,21 @@ struct TTileMap {
             case 2: ReadPlanes<2>(tile, values); break;
             case 4: ReadPlanes<4>(tile, values); break;
             case 8: ReadPlanes<8>(tile, values); break;
-            default:
-                for (const TPlace& p : Places) {
-                    unsigned value = 0;
-                    for (int j = 0; j < p.Planes; ++j)
-                        value |= ((tile[p.Offset[size_t(j)]] >> p.Shift) & p.Mask) << (j * p.Bits);
-                    *values++ = uint8_t(value);
-                }
+            default: ReadPlanes<0>(tile, values);
         }
     }
-    // Every pixel has the same number of planes; the loop over them unrolled.
+    // Every pixel has the same number of planes; with it known, the loop over them is
+    // unrolled (0: each pixel's own count).
     template <int Planes>
     void ReadPlanes(const uint8_t* tile, uint8_t* values) const {
         for (const TPlace& p : Places) {
             unsigned value = 0;
-            for (int j = 0; j < Planes; ++j) value |= ((tile[p.Offset[size_t(j)]] >> p.Shift) & p.Mask) << (j * p.Bits);
+            for (int j = 0; j < (Planes ? Planes : p.Planes); ++j)
+                value |= ((tile[p.Offset[size_t(j)]] >> p.Shift) & p.Mask) << (j * p.Bits);
             *values++ = uint8_t(value);
         }
     }
 };
-
-bool SamePlaces(const TTileMap& a, const TTileMap& b) {
-    if (a.Width != b.Width || a.Height != b.Height || a.TileBytes != b.TileBytes) return false;
-    for (size_t i = 0; i < a.Pixels.size(); ++i) {
-        const TPixelBits &p = a.Pixels[i], &q = b.Pixels[i];
-        if (p.Mask != q.Mask || p.Planes != q.Planes ||
-            !std::equal(p.PlaneAddress.begin(), p.PlaneAddress.begin() + p.Planes, q.PlaneAddress.begin()))
-            return false;
-    }
-    return true;
-}
 
 std::optional<TTileMap> TileMapOf(const TFormatDescription& f) {
     if (f.TileWidth <= 0) return std::nullopt;
@@ -88,10 +71,9 @@ std::optional<TTileMap> TileMapOf(const TFormatDescription& f) {
     std::array<int64_t, kMaxColumns> offsets{};
     for (size_t j = 0; j < f.PlaneOffsets.size() && j < offsets.size(); ++j) offsets[j] = f.PlaneOffsets[j];
     const TPictureLayout layout(shape, offsets, int64_t(1) << 40, TViewOptions{});
-    TTileMap map{f.TileWidth, f.TileHeight, size_t(shape.TileBytes), {}, {}};
-    for (int y = 0; y < f.TileHeight; ++y)
-        for (int x = 0; x < f.TileWidth; ++x) map.Pixels.push_back(layout.At(x, y));
-    for (const TPixelBits& bits : map.Pixels) {
+    TTileMap map{f.TileWidth, f.TileHeight, size_t(shape.TileBytes), {}};
+    for (int i = 0; i < f.TileWidth * f.TileHeight; ++i) {
+        const TPixelBits bits = layout.At(i % f.TileWidth, i / f.TileWidth);
         TTileMap::TPlace place;
         place.Planes = uint8_t(bits.Planes);
         place.Shift = uint8_t(std::countr_zero(unsigned(bits.Mask)));
@@ -144,7 +126,7 @@ double BitsAlikeIn(const TTileMap& map, const uint8_t* values, int bits) {
 // TileBytes - 1 from the row in view) is compared with the others, tile by tile, and the
 // best one's mean lead in units of its spread is the score.
 TPlaced ScoreLayout(const TTileMap& map, const uint8_t* bytes, size_t size, size_t rowInView, size_t horizon) {
-    const size_t t = map.TileBytes, pixels = map.Pixels.size();
+    const size_t t = map.TileBytes, pixels = map.Places.size();
     const size_t end = std::min(size, rowInView + horizon);
     if (end < rowInView + 2 * t + kFewestTiles * t) return {rowInView, 0.0};
     const size_t tiles = (end - rowInView - t) / t;  // at every place
@@ -175,14 +157,14 @@ TPlaced ScoreLayout(const TTileMap& map, const uint8_t* bytes, size_t size, size
     }
     const double n = double(tiles);
     const double variance = (squares - sum * sum / n) / (n - 1.0) + 1.0;
-    const int bits = map.Pixels[0].Planes * std::popcount(unsigned(map.Pixels[0].Mask));
+    const int bits = map.Places[0].Planes * map.Places[0].Bits;
     double bitsAlike = 0.0;
     for (size_t k = 0; k < tiles; ++k) {
         const uint8_t* tile = bytes + rowInView + best + k * t;
         map.Read(tile, values.data());
         bitsAlike += BitsAlikeIn(map, values.data(), bits);
     }
-    return {rowInView + best, std::min(sum / std::sqrt(n * variance), kMostForABlock * 3), bitsAlike / n};
+    return {rowInView + best, std::min(sum / std::sqrt(n * variance), kMostScore), bitsAlike / n};
 }
 
 }  // namespace
@@ -195,7 +177,7 @@ std::vector<TPresetScore> ScorePresets(const uint8_t* bytes, size_t size, size_t
     for (size_t p = 0; p < presets.size(); ++p) {
         const TFormatRead read = ReadFormatText(presets[p].Text);
         std::optional<TTileMap> map = read.Ok() ? TileMapOf(read.Format) : std::nullopt;
-        if (!map || std::any_of(scored.begin(), scored.end(), [&](const TTileMap& m) { return SamePlaces(m, *map); }))
+        if (!map || std::any_of(scored.begin(), scored.end(), [&](const TTileMap& m) { return m == *map; }))
             continue;
         const TPlaced placed = ScoreLayout(*map, bytes, size, rowInView, kHorizon);
         scores.push_back({p, placed.Start, placed.Score, placed.BitsAlike});
